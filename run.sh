@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds, and runs the system's main job as far as it exists.
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/setup-debian.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+echo "The camera program is not built yet."

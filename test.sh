@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs the whole suite: the normal build, then the sanitizer builds.
+# Usage: ./test.sh [--quick]   (--quick: the normal build only)
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/setup-debian.sh
+
+jobs=$(nproc)
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+configure_and_test() { # folder, label filter, cmake options...
+  local dir=$1 labels=$2; shift 2
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" ${labels:+-L "$labels"})
+}
+
+echo "== normal build"
+configure_and_test build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+[ $quick -eq 1 ] && exit 0
+
+echo "== address and undefined-behaviour sanitizer build"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  configure_and_test build-asan unit -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHANDSET_SANITIZE=address -DHANDSET_BENCHMARKS=OFF
+
+echo "all tests passed"
