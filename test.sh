@@ -24,4 +24,14 @@ echo "== address and undefined-behaviour sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   configure_and_test build-asan unit -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHANDSET_SANITIZE=address -DHANDSET_BENCHMARKS=OFF
 
+echo "== thread sanitizer build (tests labelled tsan)"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1${HANDSET_TSAN_SUPPRESSIONS:+ suppressions=$HANDSET_TSAN_SUPPRESSIONS}" \
+  configure_and_test build-tsan tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHANDSET_SANITIZE=thread -DHANDSET_BENCHMARKS=OFF
+
+# A short run of each fuzz target, in a build of its own.
+if [ -x tools/fuzz/run.sh ]; then
+  echo "== fuzzing"
+  tools/fuzz/run.sh --seconds 20
+fi
+
 echo "all tests passed"
