@@ -16,3 +16,6 @@ void ModuleFree(void *block);   // null allowed
 // its text built once, its auto-delete flag cleared.
 CYxException &ModuleOutOfMemoryError();
 [[noreturn]] void RaiseOutOfMemory();
+// ModuleInit's part: the text again, from the module's own resources, in case
+// an allocation before ModuleInit built it.
+void RefreshOutOfMemoryText();
