@@ -22,7 +22,7 @@ std::atomic<ULONGLONG> g_generation[kSlots] = {};
 std::atomic<ULONGLONG> g_nextGeneration{1};
 std::mutex g_allocation;
 
-thread_local SlotValue t_values[kSlots] = {};
+__attribute__((tls_model("initial-exec"))) thread_local SlotValue t_values[kSlots] = {};
 
 ULONGLONG LiveGeneration(DWORD slot)
 {
