@@ -40,3 +40,5 @@ public:
 
     friend bool operator==(const CRect &a, const CRect &b) noexcept { return a.EqualRect(&b) != FALSE; }
 };
+
+static_assert(sizeof(CSize) == sizeof(SIZE) && sizeof(CRect) == sizeof(RECT));
