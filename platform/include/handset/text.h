@@ -5,7 +5,8 @@
 // libc's wchar_t functions of the same names, so handset text never reaches
 // libc and <cwchar> may be included beside this header. A call whose every
 // argument is a null pointer literal is ambiguous with libc's; pass a typed
-// pointer.
+// pointer. The character functions (towlower, iswspace, ...) take a WCHAR:
+// beside <cwctype>, an int or wchar_t argument is ambiguous; cast it.
 //
 // Case-insensitive comparison and towlower/towupper use the simple case
 // mappings of the Basic Multilingual Plane (one character to one character).

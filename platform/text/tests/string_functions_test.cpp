@@ -1,5 +1,6 @@
 // The C library's wide-string functions on WCHAR, beside libc's own.
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <type_traits>
 
@@ -15,6 +16,9 @@ static_assert(std::is_same_v<decltype(wcschr(u"a", u'a')), const WCHAR *>);
 static_assert(std::is_same_v<decltype(wcschr(static_cast<WCHAR *>(nullptr), u'a')), WCHAR *>);
 static_assert(std::is_same_v<decltype(wcschr(L"a", L'a')), const wchar_t *>);
 static_assert(std::is_same_v<decltype(towlower(u'A')), WCHAR>);
+static_assert(std::is_same_v<decltype(iswspace(u' ')), int>);
+static_assert(std::is_same_v<decltype(wcstol(u"1", static_cast<WCHAR **>(nullptr), 10)), LONG>);
+static_assert(std::is_same_v<decltype(wcstok(static_cast<WCHAR *>(nullptr), u" ", static_cast<WCHAR **>(nullptr))), WCHAR *>);
 
 TEST(WideStringFunctions, LibcFunctionsStillServeWcharT)
 {
