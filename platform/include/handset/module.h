@@ -34,7 +34,9 @@
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
 
-using FARPROC = INT_PTR (*)();
+// What GetProcAddressW returns; callers cast it to the export's type (this
+// form casts to any function type without a warning).
+using FARPROC = void (*)();
 
 // Resource types.
 #define RT_CURSOR MAKEINTRESOURCEW(1)
@@ -119,11 +121,16 @@ struct ModuleDescriptor {
 using AttachHook = BOOL(WINAPI *)(HINSTANCE, DWORD, LPVOID);
 using ProgramEntry = int(WINAPI *)(HINSTANCE, HINSTANCE, LPWSTR, int);
 
-// From a static object of the module's start-up code (so at load, before the
-// module's other code can be reached by anyone else); attach is null when the
-// library has no DllMain. Returns the module's instance.
-HANDSET_API HINSTANCE RegisterModule(const ModuleDescriptor *descriptor, AttachHook attach);
-// From the same object's destructor, at unload or exit: detaches when still attached.
+// From a static object of the module's start-up code, constructed before the
+// module's other static objects (so they can load its resources); attach is
+// the library's DllMain or null. After a successful attach the layer calls
+// arrangeDetach, which makes the module call DetachModule when it unloads or
+// the program exits, before the static objects that existed at the attach are
+// destroyed. Returns the module's instance.
+HANDSET_API HINSTANCE RegisterModule(const ModuleDescriptor *descriptor, AttachHook attach,
+                                     void (*arrangeDetach)());
+HANDSET_API void DetachModule(const ModuleDescriptor *descriptor);
+// From the same static object's destructor: the module is gone.
 HANDSET_API void UnregisterModule(const ModuleDescriptor *descriptor);
 // From the executable's start-up code, after every linked library has been
 // initialised: attaches those libraries in load order.
