@@ -30,7 +30,7 @@ LONG TimeZoneBias();
 using WakeupId = ULONGLONG;
 WakeupId ScheduleWakeup(ULONGLONG tick, std::function<void()> fire);
 // False when it already ran or was cancelled. When it is running on another
-// thread, returns after it has finished.
+// thread, returns after it has finished; a wake-up may cancel itself.
 bool CancelWakeup(WakeupId id);
 
 // Device settings that shape the calendar; the device area installs them.

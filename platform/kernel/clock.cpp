@@ -157,7 +157,7 @@ void RunDueWakeups(std::vector<WakeupEntry> &due)
             std::lock_guard lock(core.lock);
             // Cancelled after it was taken out.
             if (core.dueWakeups.erase(entry.id) == 0) continue;
-            core.runningWakeups.insert(entry.id);
+            core.runningWakeups.emplace(entry.id, std::this_thread::get_id());
         }
         entry.fire();
         {
@@ -186,7 +186,9 @@ bool SettleThreads()
     UncountLocked(self);
     const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
     if (core.settled.wait_until(lock, limit, [&] { return core.running == 0; })) return true;
-    DebugLog("clock: %d thread(s) did not come back to a wait within %lld s", core.running,
+    const int running = core.running;
+    lock.unlock();
+    DebugLog("clock: %d thread(s) did not come back to a wait within %lld s", running,
              static_cast<long long>(kSettleLimit.count()));
     return false;
 }
@@ -203,6 +205,8 @@ bool IsVirtual() { return TheCore().virtualMode.load(); }
 
 ULONGLONG SystemTimeNow()
 {
+    // The device's calendar offset may read a file: never under the lock.
+    if (!TheCore().virtualMode.load()) return kernel::RealSystemTime();
     std::lock_guard lock(TheCore().lock);
     return kernel::SystemTimeNowLocked();
 }
@@ -245,10 +249,11 @@ bool CancelWakeup(WakeupId id)
         return true;
     }
     if (core.dueWakeups.erase(id) != 0) return true;
-    // Firing now: wait for its end, unless this is the wake-up cancelling
-    // itself (the firing thread cannot tell, so a wake-up must not cancel
-    // itself from inside; it has run anyway).
-    core.wakeupFinished.wait(lock, [&] { return core.runningWakeups.count(id) == 0; });
+    // Firing now on another thread: wait for its end. A wake-up cancelling
+    // itself from inside returns at once.
+    auto running = core.runningWakeups.find(id);
+    if (running != core.runningWakeups.end() && running->second != std::this_thread::get_id())
+        core.wakeupFinished.wait(lock, [&] { return core.runningWakeups.count(id) == 0; });
     return false;
 }
 

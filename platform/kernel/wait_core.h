@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -57,7 +58,7 @@ struct Core {
     std::unordered_map<clock::WakeupId, std::multimap<ULONGLONG, WakeupEntry>::iterator> wakeupIndex;
     clock::WakeupId nextWakeupId = 1;
     std::set<clock::WakeupId> dueWakeups;      // taken out, not started
-    std::set<clock::WakeupId> runningWakeups;  // firing now
+    std::map<clock::WakeupId, std::thread::id> runningWakeups;  // firing now, on that thread
     std::condition_variable wakeupFinished;
     std::condition_variable serviceWake;  // the real-time wake-up thread
     bool serviceStarted = false;

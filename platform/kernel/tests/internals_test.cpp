@@ -102,6 +102,16 @@ TEST(ClockWakeups, CancelledOnesNeverFire)
     EXPECT_FALSE(handset::clock::CancelWakeup(kept));
 }
 
+TEST(ClockWakeups, OneMayCancelItselfWhileItFires)
+{
+    handset::test::VirtualClock clock(0, kStart);
+    handset::clock::WakeupId self = 0;
+    bool cancelled = true;
+    self = handset::clock::ScheduleWakeup(10, [&] { cancelled = handset::clock::CancelWakeup(self); });
+    ASSERT_TRUE(handset::test::AdvanceClockAndSettle(10));
+    EXPECT_FALSE(cancelled);
+}
+
 TEST(ClockWakeups, KeepTheirDistanceAcrossANewTickCount)
 {
     handset::test::VirtualClock clock(100, kStart);
