@@ -57,25 +57,6 @@ int wcsncmp(const WCHAR *a, const WCHAR *b, size_t count)
     return 0;
 }
 
-int _wcsicmp(const WCHAR *a, const WCHAR *b)
-{
-    for (;; ++a, ++b) {
-        const int fa = handset::text::FoldCase(*a);
-        const int fb = handset::text::FoldCase(*b);
-        if (fa != fb || fa == 0) return fa - fb;
-    }
-}
-
-int _wcsnicmp(const WCHAR *a, const WCHAR *b, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        const int fa = handset::text::FoldCase(a[i]);
-        const int fb = handset::text::FoldCase(b[i]);
-        if (fa != fb || fa == 0) return fa - fb;
-    }
-    return 0;
-}
-
 // The terminator counts as part of the text, as in the C library.
 const WCHAR *wcschr(const WCHAR *text, WCHAR c)
 {
