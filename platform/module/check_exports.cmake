@@ -2,8 +2,9 @@
 #   cmake -DMODULE=file -DKIND=program|library|plugin|test -DEXPORTS=list -DNM=nm -P check_exports.cmake
 # A library defines exactly what its list names (patterns match one or more
 # symbols); an executable defines nothing of its own, operator new included.
-# Symbols with a version (name@VERSION) are another library's data copied into
-# an executable by the linker, not the executable's own.
+# Not the module's own: local symbols (lower-case type letters), symbols with
+# a version (name@VERSION: another library's data that the linker copied into
+# an executable) and the sanitizer runtime's data in a sanitizer build.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND ${NM} -D --defined-only -C ${MODULE}
@@ -16,9 +17,9 @@ set(symbols "")
 string(REPLACE "\n" ";" lines "${table}")
 foreach(line IN LISTS lines)
   # "address type name", the name possibly with blanks.
-  if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
-    set(name "${CMAKE_MATCH_1}")
-    if(NOT name MATCHES "@")
+  if(line MATCHES "^[0-9a-fA-F]* *([A-Z]) (.+)$")
+    set(name "${CMAKE_MATCH_2}")
+    if(NOT name MATCHES "@" AND NOT name MATCHES "^__(asan|ubsan|lsan|tsan|sanitizer)_")
       list(APPEND symbols "${name}")
     endif()
   endif()
