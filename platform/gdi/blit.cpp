@@ -1,0 +1,215 @@
+// BitBlt, StretchBlt and TransparentImage: one transfer that clips the
+// destination to its DC's clip and the source rectangle to the source
+// bitmap, samples by nearest neighbour when the sizes differ, and converts
+// colours between the formats.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "device_context.h"
+#include "handset/diag.h"
+#include "handset/errors.h"
+#include "handset/gdi.h"
+#include "handset/kernel.h"
+
+using namespace handset::gdi;
+
+namespace {
+
+bool SameTable(const Canvas &a, const Canvas &b)
+{
+    if (a.table.count != b.table.count) return false;
+    return std::equal(a.table.colours.begin(), a.table.colours.begin() + a.table.count, b.table.colours.begin());
+}
+
+// The key as the source stores it: a 16-bit source compares the key truncated
+// to its format, so a key that survived the trip into the source matches.
+COLORREF KeyInSource(const Surface &source, COLORREF key)
+{
+    key &= 0xFFFFFF;
+    switch (source.format) {
+    case PixelFormat::Rgb565: return From565(To565(key));
+    case PixelFormat::Rgb555: return From555(To555(key));
+    default: return key;
+    }
+}
+
+// Copies what the source rectangle covers of its surface, so that a blit
+// within one surface reads the pixels as they were before it.
+struct Snapshot {
+    std::vector<BYTE> bytes;
+};
+
+void TakeSnapshot(Canvas &src, RECT area, Snapshot &snapshot)
+{
+    area = RectIntersection(area, RECT{0, 0, src.surface.width, src.surface.height});
+    int bpp = BytesPerPixel(src.surface.format);
+    int width = area.right - area.left, height = area.bottom - area.top;
+    std::size_t rowBytes = static_cast<std::size_t>(width) * bpp;
+    snapshot.bytes.resize(rowBytes * static_cast<std::size_t>(height) + 1);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(snapshot.bytes.data() + rowBytes * y, src.surface.Row(area.top + y) + area.left * bpp, rowBytes);
+    }
+    src.surface.top = snapshot.bytes.data();
+    src.surface.width = width;
+    src.surface.height = height;
+    src.surface.pitch = static_cast<std::ptrdiff_t>(rowBytes);
+    src.offset.x -= area.left;
+    src.offset.y -= area.top;
+}
+
+// (x, y, w, h) in the destination's logical coordinates from (sx, sy, sw, sh)
+// in the source's; all sizes positive.
+void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int sy, int sw, int sh,
+              const COLORREF *key)
+{
+    const int X = x + dst.offset.x, Y = y + dst.offset.y;
+    int SX = sx + src.offset.x, SY = sy + src.offset.y;
+    Snapshot snapshot;
+    if (src.surface.top == dst.surface.top) {
+        TakeSnapshot(src, RECT{SX, SY, SX + sw, SY + sh}, snapshot);
+        SX = sx + src.offset.x;
+        SY = sy + src.offset.y;
+    }
+    const Surface &S = src.surface;
+    const Surface &D = dst.surface;
+    const bool identity = sw == w && sh == h;
+    const bool sameFormat = S.format == D.format && (S.format != PixelFormat::Indexed8 || SameTable(src, dst));
+    const COLORREF keyValue = key ? KeyInSource(S, *key) : 0;
+    const int bpp = BytesPerPixel(D.format);
+
+    std::vector<COLORREF> colours;
+    std::vector<std::uint8_t> skip;
+    std::vector<int> columns;
+    for (const RECT &c : dst.clip.Rects()) {
+        RECT r = RectIntersection(c, RECT{X, Y, X + w, Y + h});
+        if (RectEmpty(r)) continue;
+        if (identity) {
+            // Destination columns whose source column lies in the source bitmap.
+            int left = std::max<int>(r.left, X - SX), right = std::min<int>(r.right, X - SX + S.width);
+            if (left >= right) continue;
+            int n = right - left;
+            int sourceX = SX + (left - X);
+            colours.resize(static_cast<std::size_t>(n));
+            skip.resize(static_cast<std::size_t>(n));
+            for (int row = r.top; row < r.bottom; ++row) {
+                int sourceY = SY + (row - Y);
+                if (sourceY < 0 || sourceY >= S.height) continue;
+                if (sameFormat && !key) {
+                    std::memcpy(D.Row(row) + static_cast<std::ptrdiff_t>(left) * bpp,
+                                S.Row(sourceY) + static_cast<std::ptrdiff_t>(sourceX) * bpp,
+                                static_cast<std::size_t>(n) * bpp);
+                    continue;
+                }
+                ReadRow(S, src.pixels, sourceX, sourceY, n, colours.data());
+                if (key) {
+                    for (int i = 0; i < n; ++i) skip[i] = colours[i] == keyValue;
+                }
+                WriteRow(D, dst.pixels, left, row, n, colours.data(), key ? skip.data() : nullptr);
+            }
+            continue;
+        }
+        // Nearest neighbour: destination column j samples source column SX + j * sw / w.
+        int n = r.right - r.left;
+        columns.resize(static_cast<std::size_t>(n));
+        int first = -1, last = -1;   // destination span whose samples lie in the source
+        int minColumn = 0;
+        for (int i = 0; i < n; ++i) {
+            long long j = r.left + i - X;
+            int column = static_cast<int>(SX + j * sw / w);
+            columns[static_cast<std::size_t>(i)] = column;
+            if (column >= 0 && column < S.width) {
+                if (first < 0) {
+                    first = i;
+                    minColumn = column;
+                }
+                last = i;
+            }
+        }
+        if (first < 0) continue;
+        int span = last - first + 1;
+        int sourceSpan = columns[static_cast<std::size_t>(last)] - minColumn + 1;
+        std::vector<COLORREF> sourceRow(static_cast<std::size_t>(sourceSpan));
+        colours.resize(static_cast<std::size_t>(span));
+        skip.resize(static_cast<std::size_t>(span));
+        int loadedRow = -1;
+        for (int row = r.top; row < r.bottom; ++row) {
+            long long j = row - Y;
+            int sourceY = static_cast<int>(SY + j * sh / h);
+            if (sourceY < 0 || sourceY >= S.height) continue;
+            if (sourceY != loadedRow) {
+                ReadRow(S, src.pixels, minColumn, sourceY, sourceSpan, sourceRow.data());
+                loadedRow = sourceY;
+            }
+            for (int i = 0; i < span; ++i) {
+                COLORREF value = sourceRow[static_cast<std::size_t>(columns[static_cast<std::size_t>(first + i)] - minColumn)];
+                colours[static_cast<std::size_t>(i)] = value;
+                if (key) skip[static_cast<std::size_t>(i)] = value == keyValue;
+            }
+            WriteRow(D, dst.pixels, r.left + first, row, span, colours.data(), key ? skip.data() : nullptr);
+        }
+    }
+}
+
+// Opens both sides and transfers; TRUE also when nothing is there to draw.
+BOOL Run(HDC destination, int x, int y, int w, int h, Canvas &source, bool sourceOpen, int sx, int sy, int sw,
+         int sh, const COLORREF *key)
+{
+    std::shared_ptr<Dc> dst = FindDc(destination);
+    if (!dst) return FALSE;
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || !sourceOpen) return TRUE;
+    Canvas canvas;
+    if (!canvas.Open(*dst)) return TRUE;
+    Transfer(canvas, x, y, w, h, source, sx, sy, sw, sh, key);
+    return TRUE;
+}
+
+} // namespace
+
+// SRCCOPY from a DC.
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
+{
+    if (rop != SRCCOPY) HANDSET_UNSUPPORTED("BitBlt", "raster operation other than SRCCOPY", ERROR_INVALID_PARAMETER, FALSE);
+    if (!FindDc(destination)) return FALSE;
+    std::shared_ptr<Dc> src = FindDc(source);
+    if (!src) return FALSE;
+    Canvas canvas;
+    bool open = canvas.OpenSource(*src);
+    return Run(destination, x, y, width, height, canvas, open, sourceX, sourceY, width, height, nullptr);
+}
+
+// SRCCOPY from a DC, nearest neighbour, no mirroring (positive sizes).
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop)
+{
+    if (rop != SRCCOPY) HANDSET_UNSUPPORTED("StretchBlt", "raster operation other than SRCCOPY", ERROR_INVALID_PARAMETER, FALSE);
+    if (width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0)
+        HANDSET_UNSUPPORTED("StretchBlt", "mirroring (negative size)", ERROR_INVALID_PARAMETER, FALSE);
+    if (!FindDc(destination)) return FALSE;
+    std::shared_ptr<Dc> src = FindDc(source);
+    if (!src) return FALSE;
+    Canvas canvas;
+    bool open = canvas.OpenSource(*src);
+    return Run(destination, x, y, width, height, canvas, open, sourceX, sourceY, sourceWidth, sourceHeight, nullptr);
+}
+
+// The source is a DC or a bitmap; stretches as StretchBlt; key-coloured source pixels are skipped.
+BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HANDLE source, int sourceX, int sourceY,
+                      int sourceWidth, int sourceHeight, COLORREF transparent)
+{
+    if (width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0)
+        HANDSET_UNSUPPORTED("TransparentImage", "mirroring (negative size)", ERROR_INVALID_PARAMETER, FALSE);
+    if (!FindDc(destination)) return FALSE;
+    Canvas canvas;
+    bool open = false;
+    if (std::shared_ptr<Dc> src = FindAs<Dc>(source)) {
+        open = canvas.OpenSource(*src);
+    } else if (std::shared_ptr<Bitmap> bitmap = FindBitmap(source)) {
+        open = canvas.OpenBitmap(*bitmap);
+    } else {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return Run(destination, x, y, width, height, canvas, open, sourceX, sourceY, sourceWidth, sourceHeight,
+               &transparent);
+}
