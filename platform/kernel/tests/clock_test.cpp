@@ -221,16 +221,17 @@ TEST(VirtualClock, CalendarMovesWithTheTicks)
 
 TEST(VirtualClock, WaitsKeepTheirRemainingTimeAcrossAClockSwitch)
 {
-    // Started under the host's clock, the wait has ten seconds to go; under
-    // virtual time it ends when those ten seconds have been advanced.
+    // Started under the host's clock, the wait has a minute to go, less the
+    // moments until the switch; under virtual time it ends once the rest has
+    // been advanced.
     Handle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     HANDLE handle = event;
-    Thread waiter([handle] { return WaitForSingleObject(handle, 10000); });
+    Thread waiter([handle] { return WaitForSingleObject(handle, 60000); });
     EXPECT_TRUE(handset::test::SettleThreads());
     handset::test::VirtualClock clock(0, kStart);
-    ASSERT_TRUE(AdvanceClockAndSettle(9000));
+    ASSERT_TRUE(AdvanceClockAndSettle(50000));
     EXPECT_EQ(WaitForSingleObject(waiter.handle(), 0), WAIT_TIMEOUT);
-    ASSERT_TRUE(AdvanceClockAndSettle(1000));
+    ASSERT_TRUE(AdvanceClockAndSettle(10000));
     EXPECT_EQ(waiter.Join(), WAIT_TIMEOUT);
 }
 
