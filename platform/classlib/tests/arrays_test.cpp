@@ -9,7 +9,7 @@
 #include "platform/classlib/pointer_array.h"
 #include "platform/classlib/string_array.h"
 #include "platform/classlib/value_array.h"
-#include "test_support.h"
+#include "platform/classlib/tests/test_support.h"
 
 namespace {
 
@@ -29,19 +29,7 @@ std::vector<DWORD> Values(const CValueArray &array)
     return values;
 }
 
-class Arrays : public testing::Test {
-protected:
-    void TearDown() override
-    {
-        FailNextAllocations(0);
-        EXPECT_EQ(LiveBlocks(), m_liveAtStart);
-    }
-
-private:
-    long m_liveAtStart = LiveBlocks();
-};
-
-TEST_F(Arrays, StringArrayEditing)
+TEST(Arrays, StringArrayEditing)
 {
     CWideStringArray a;
     EXPECT_TRUE(a.IsEmpty());
@@ -67,7 +55,7 @@ TEST_F(Arrays, StringArrayEditing)
     EXPECT_EQ(a.GetSize(), 0);
 }
 
-TEST_F(Arrays, AddingAnElementOfTheArrayItselfWhileItGrows)
+TEST(Arrays, AddingAnElementOfTheArrayItselfWhileItGrows)
 {
     CWideStringArray a;
     a.Add(u"first");
@@ -83,7 +71,7 @@ TEST_F(Arrays, AddingAnElementOfTheArrayItselfWhileItGrows)
 }
 
 // The viewer's handler list: sorted in place by exchanging elements.
-TEST_F(Arrays, StringArraySortsInPlace)
+TEST(Arrays, StringArraySortsInPlace)
 {
     CWideStringArray a;
     for (const WCHAR *name : {u"beta", u"Alpha", u"gamma", u"alpha2"}) a.Add(name);
@@ -95,7 +83,7 @@ TEST_F(Arrays, StringArraySortsInPlace)
     EXPECT_EQ(Joined(a), u"gamma,beta,alpha2,Alpha");
 }
 
-TEST_F(Arrays, ValueAndPointerArrays)
+TEST(Arrays, ValueAndPointerArrays)
 {
     CValueArray v;
     v.Add(10);
@@ -125,7 +113,7 @@ TEST_F(Arrays, ValueAndPointerArrays)
     EXPECT_EQ(p.GetAt(1), &x);
 }
 
-TEST_F(Arrays, AFailedGrowthLeavesTheArrayAsItWas)
+TEST(Arrays, AFailedGrowthLeavesTheArrayAsItWas)
 {
     CWideStringArray a;
     CValueArray v;
@@ -133,10 +121,8 @@ TEST_F(Arrays, AFailedGrowthLeavesTheArrayAsItWas)
         a.Add(u"x");
         v.Add(static_cast<DWORD>(i));
     }
-    FailNextAllocations(1);
-    EXPECT_THROW(a.Add(u"y"), AllocationFailed);
-    FailNextAllocations(1);
-    EXPECT_THROW(v.InsertAt(0, 99), AllocationFailed);
+    EXPECT_TRUE(RaisesOutOfMemory([&] { a.Add(u"y"); }));
+    EXPECT_TRUE(RaisesOutOfMemory([&] { v.InsertAt(0, 99); }));
     EXPECT_EQ(a.GetSize(), 8);
     EXPECT_EQ(Joined(a), u"x,x,x,x,x,x,x,x");
     EXPECT_EQ(Values(v), (std::vector<DWORD>{0, 1, 2, 3, 4, 5, 6, 7}));

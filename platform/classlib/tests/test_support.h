@@ -1,23 +1,13 @@
-// The module around the class library in its tests: an allocation that counts
-// its live blocks and can be made to fail, and the strings of a small table.
+// The test program is a module with classes, as Camdeck is: its own
+// foundation, module object and string table.
 #pragma once
 
-#include <cstddef>
+#include <functional>
 
 namespace classlib_test {
 
-// Raised by the test allocation where the module's raises 46040.
-struct AllocationFailed {};
-
-// Blocks allocated and not yet freed.
-long LiveBlocks();
-// The next count allocations fail.
-void FailNextAllocations(int count);
-
-// Ids of the test's string table.
-constexpr unsigned kShortText = 100;  // "Shutter"
-constexpr unsigned kLongText = 101;   // 1000 characters, 'a' to 'z' repeated
-constexpr unsigned kEmptyText = 102;  // present, but empty
-constexpr unsigned kMissingText = 103;
+// Runs change with the module's next allocation failing; true when that
+// raised the module's out-of-memory error (46040) and nothing else.
+bool RaisesOutOfMemory(const std::function<void()> &change);
 
 } // namespace classlib_test

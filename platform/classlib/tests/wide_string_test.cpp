@@ -9,7 +9,8 @@
 
 #include "handset/text.h"
 #include "platform/classlib/wide_string.h"
-#include "test_support.h"
+#include "platform/classlib/tests/test_ids.h"
+#include "platform/classlib/tests/test_support.h"
 
 namespace {
 
@@ -17,19 +18,7 @@ using namespace classlib_test;
 
 std::u16string Text(const CWideString &s) { return std::u16string(s.GetString(), static_cast<size_t>(s.GetLength())); }
 
-class WideString : public testing::Test {
-protected:
-    void TearDown() override
-    {
-        FailNextAllocations(0);
-        EXPECT_EQ(LiveBlocks(), m_liveAtStart) << "a string block leaked or was freed twice";
-    }
-
-private:
-    long m_liveAtStart = LiveBlocks();
-};
-
-TEST_F(WideString, CopiesShareUntilOneChanges)
+TEST(WideString, CopiesShareUntilOneChanges)
 {
     struct Row {
         const char *change;
@@ -62,7 +51,7 @@ TEST_F(WideString, CopiesShareUntilOneChanges)
     }
 }
 
-TEST_F(WideString, AnUnsharedStringChangesInPlace)
+TEST(WideString, AnUnsharedStringChangesInPlace)
 {
     CWideString s(u"abc");
     const WCHAR *before = s.GetString();
@@ -72,7 +61,7 @@ TEST_F(WideString, AnUnsharedStringChangesInPlace)
     EXPECT_EQ(Text(s), u"XBC");
 }
 
-TEST_F(WideString, EmptyStringsShareOneImmutableText)
+TEST(WideString, EmptyStringsShareOneImmutableText)
 {
     const CWideString a, b;
     CWideString c(u"x");
@@ -94,7 +83,7 @@ TEST_F(WideString, EmptyStringsShareOneImmutableText)
     EXPECT_EQ(Text(CWideString()), u"");
 }
 
-TEST_F(WideString, BufferLengthComesFromReleaseBuffer)
+TEST(WideString, BufferLengthComesFromReleaseBuffer)
 {
     struct Row {
         int minLength;
@@ -125,7 +114,7 @@ TEST_F(WideString, BufferLengthComesFromReleaseBuffer)
     EXPECT_EQ(s.GetLength(), 3);
 }
 
-TEST_F(WideString, PartsClampToTheText)
+TEST(WideString, PartsClampToTheText)
 {
     const CWideString s(u"abcdef");
     struct Row {
@@ -140,7 +129,7 @@ TEST_F(WideString, PartsClampToTheText)
     for (const Row &row : rows) EXPECT_EQ(Text(row.part), row.expected) << "row " << (&row - rows);
 }
 
-TEST_F(WideString, Searches)
+TEST(WideString, Searches)
 {
     const CWideString s(u"\\My Documents\\a.b.jpg");
     EXPECT_EQ(s.Find(u'\\'), 0);
@@ -158,7 +147,7 @@ TEST_F(WideString, Searches)
     EXPECT_EQ(CWideString().ReverseFind(u'a'), -1);
 }
 
-TEST_F(WideString, TrimAndCaseBeyondAscii)
+TEST(WideString, TrimAndCaseBeyondAscii)
 {
     CWideString s(u"\u3000\t \u00C9t\u00E9 \u03A3\u00A0\n");
     s.TrimLeft();
@@ -173,7 +162,7 @@ TEST_F(WideString, TrimAndCaseBeyondAscii)
     EXPECT_TRUE(blanks.IsEmpty());
 }
 
-TEST_F(WideString, Comparison)
+TEST(WideString, Comparison)
 {
     const CWideString a(u"Gallery"), b(u"gallery");
     EXPECT_LT(a.Compare(b), 0);
@@ -187,7 +176,7 @@ TEST_F(WideString, Comparison)
     EXPECT_TRUE(CWideString() == static_cast<const WCHAR *>(nullptr));
 }
 
-TEST_F(WideString, Concatenation)
+TEST(WideString, Concatenation)
 {
     const CWideString folder(u"\\My Documents");
     EXPECT_EQ(Text(folder + u"\\" + u"a.jpg"), u"\\My Documents\\a.jpg");
@@ -207,7 +196,7 @@ TEST_F(WideString, Concatenation)
     EXPECT_EQ(grown.GetLength(), 1000);
 }
 
-TEST_F(WideString, ConstructionAndCharacters)
+TEST(WideString, ConstructionAndCharacters)
 {
     EXPECT_EQ(Text(CWideString(u"abcdef", 3)), u"abc");
     EXPECT_EQ(Text(CWideString(u'-', 4)), u"----");
@@ -222,7 +211,7 @@ TEST_F(WideString, ConstructionAndCharacters)
     EXPECT_TRUE(s.IsEmpty()); // a moved-from string is empty
 }
 
-TEST_F(WideString, Format)
+TEST(WideString, Format)
 {
     CWideString s;
     s.Format(u"%s\\%s%02lu", u"\\DCIM", u"IMG_", DWORD{7});
@@ -241,31 +230,31 @@ TEST_F(WideString, Format)
     EXPECT_EQ(Text(s), u"abc-abc");
 }
 
-TEST_F(WideString, LoadsByIdWhole)
+TEST(WideString, LoadsByIdWhole)
 {
     CWideString s;
-    EXPECT_TRUE(s.LoadString(kShortText));
+    EXPECT_TRUE(s.LoadString(IDS_SHORT_TEXT));
     EXPECT_EQ(Text(s), u"Shutter");
 
-    EXPECT_TRUE(s.LoadString(kLongText));
+    EXPECT_TRUE(s.LoadString(IDS_LONG_TEXT));
     ASSERT_EQ(s.GetLength(), 1000); // not cut at a first buffer's size
     EXPECT_EQ(s[999], static_cast<WCHAR>(u'a' + 999 % 26));
 
-    EXPECT_FALSE(s.LoadString(kMissingText));
+    EXPECT_FALSE(s.LoadString(IDS_MISSING_TEXT));
     EXPECT_TRUE(s.IsEmpty());
     s = u"x";
-    EXPECT_FALSE(s.LoadString(kEmptyText));
+    EXPECT_FALSE(s.LoadString(IDS_EMPTY_TEXT));
     EXPECT_TRUE(s.IsEmpty());
 
     // A pointer below 0x10000 is a string id.
-    EXPECT_EQ(Text(CWideString(MAKEINTRESOURCEW(kShortText))), u"Shutter");
-    s = MAKEINTRESOURCEW(kLongText);
+    EXPECT_EQ(Text(CWideString(MAKEINTRESOURCEW(IDS_SHORT_TEXT))), u"Shutter");
+    s = MAKEINTRESOURCEW(IDS_LONG_TEXT);
     EXPECT_EQ(s.GetLength(), 1000);
-    s = MAKEINTRESOURCEW(kMissingText);
+    s = MAKEINTRESOURCEW(IDS_MISSING_TEXT);
     EXPECT_TRUE(s.IsEmpty());
 }
 
-TEST_F(WideString, AFailedAllocationLeavesTheStringAsItWas)
+TEST(WideString, AFailedAllocationLeavesTheStringAsItWas)
 {
     struct Row {
         const char *change;
@@ -277,23 +266,22 @@ TEST_F(WideString, AFailedAllocationLeavesTheStringAsItWas)
         {"Format", [](CWideString &s) { s.Format(u"%s", std::u16string(600, u'x').c_str()); }},
         {"MakeUpper", [](CWideString &s) { s.MakeUpper(); }},
         {"assign", [](CWideString &s) { s = u"something else entirely"; }},
-        {"LoadString", [](CWideString &s) { s.LoadString(kLongText); }},
+        {"LoadString", [](CWideString &s) { s.LoadString(IDS_LONG_TEXT); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.change);
         CWideString s(u"kept");
         const CWideString shared = s; // so that every change must allocate
-        FailNextAllocations(1);
-        EXPECT_THROW(row.apply(s), AllocationFailed);
+        EXPECT_TRUE(RaisesOutOfMemory([&] { row.apply(s); }));
         EXPECT_EQ(Text(s), u"kept");
         EXPECT_EQ(s.GetString(), shared.GetString());
     }
 }
 
-// One string copied and released on several threads at once: the counts
-// stay exact (nothing leaks, nothing is freed early), and each thread's
-// changes stay its own.
-TEST_F(WideString, OneStringCopiedAndReleasedOnSeveralThreads)
+// One string copied and released on several threads at once: the count
+// stays exact (the block is unique again at the end, and the sanitizer
+// builds see no early free or leak), and each thread's changes stay its own.
+TEST(WideString, OneStringCopiedAndReleasedOnSeveralThreads)
 {
     CWideString shared(u"shared text");
     const CWideString empty;
