@@ -58,6 +58,40 @@ void TakeSnapshot(Canvas &src, RECT area, Snapshot &snapshot)
     src.offset.y -= area.top;
 }
 
+// The 565 values of an 8-bit source's colours.
+struct Lut565 {
+    std::uint16_t values[256];
+};
+
+// n source pixels from (sx, sy) as destination pixels at out; the common
+// pairs go straight, the rest through COLORREF.
+void ConvertRow(const Canvas &src, int sx, int sy, int n, const Canvas &dst, BYTE *out, bool sameFormat,
+                const Lut565 *lut, std::vector<COLORREF> &scratch)
+{
+    const Surface &S = src.surface;
+    const Surface &D = dst.surface;
+    const BYTE *in = S.Row(sy) + static_cast<std::ptrdiff_t>(sx) * BytesPerPixel(S.format);
+    if (sameFormat) {
+        std::memcpy(out, in, static_cast<std::size_t>(n) * BytesPerPixel(D.format));
+        return;
+    }
+    if (D.format == PixelFormat::Rgb565 && S.format == PixelFormat::Bgr888) {
+        for (int i = 0; i < n; ++i, in += 3) {
+            auto v = static_cast<std::uint16_t>(((in[2] >> 3) << 11) | ((in[1] >> 2) << 5) | (in[0] >> 3));
+            std::memcpy(out + 2 * i, &v, 2);
+        }
+        return;
+    }
+    if (D.format == PixelFormat::Rgb565 && lut) {
+        for (int i = 0; i < n; ++i) std::memcpy(out + 2 * i, &lut->values[in[i]], 2);
+        return;
+    }
+    scratch.resize(static_cast<std::size_t>(n));
+    ReadRow(S, src.pixels, sx, sy, n, scratch.data());
+    Surface row{out, n, 1, 0, D.format};
+    WriteRow(row, dst.pixels, 0, 0, n, scratch.data(), nullptr);
+}
+
 // (x, y, w, h) in the destination's logical coordinates from (sx, sy, sw, sh)
 // in the source's; all sizes positive.
 void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int sy, int sw, int sh,
@@ -77,10 +111,17 @@ void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int 
     const bool sameFormat = S.format == D.format && (S.format != PixelFormat::Indexed8 || SameTable(src, dst));
     const COLORREF keyValue = key ? KeyInSource(S, *key) : 0;
     const int bpp = BytesPerPixel(D.format);
+    Lut565 lut;
+    const Lut565 *lutUsed = nullptr;
+    if (S.format == PixelFormat::Indexed8 && D.format == PixelFormat::Rgb565 && !key) {
+        for (unsigned i = 0; i < 256; ++i) lut.values[i] = To565(src.pixels.table ? src.pixels.table->At(i) : MakeColour(i, i, i));
+        lutUsed = &lut;
+    }
 
-    std::vector<COLORREF> colours;
+    std::vector<COLORREF> colours, scratch;
     std::vector<std::uint8_t> skip;
     std::vector<int> columns;
+    std::vector<BYTE> converted;
     for (const RECT &c : dst.clip.Rects()) {
         RECT r = RectIntersection(c, RECT{X, Y, X + w, Y + h});
         if (RectEmpty(r)) continue;
@@ -95,17 +136,14 @@ void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int 
             for (int row = r.top; row < r.bottom; ++row) {
                 int sourceY = SY + (row - Y);
                 if (sourceY < 0 || sourceY >= S.height) continue;
-                if (sameFormat && !key) {
-                    std::memcpy(D.Row(row) + static_cast<std::ptrdiff_t>(left) * bpp,
-                                S.Row(sourceY) + static_cast<std::ptrdiff_t>(sourceX) * bpp,
-                                static_cast<std::size_t>(n) * bpp);
+                if (!key) {
+                    ConvertRow(src, sourceX, sourceY, n, dst, D.Row(row) + static_cast<std::ptrdiff_t>(left) * bpp,
+                               sameFormat, lutUsed, scratch);
                     continue;
                 }
                 ReadRow(S, src.pixels, sourceX, sourceY, n, colours.data());
-                if (key) {
-                    for (int i = 0; i < n; ++i) skip[i] = colours[i] == keyValue;
-                }
-                WriteRow(D, dst.pixels, left, row, n, colours.data(), key ? skip.data() : nullptr);
+                for (int i = 0; i < n; ++i) skip[i] = colours[i] == keyValue;
+                WriteRow(D, dst.pixels, left, row, n, colours.data(), skip.data());
             }
             continue;
         }
@@ -129,7 +167,9 @@ void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int 
         if (first < 0) continue;
         int span = last - first + 1;
         int sourceSpan = columns[static_cast<std::size_t>(last)] - minColumn + 1;
+        for (int i = first; i <= last; ++i) columns[static_cast<std::size_t>(i)] -= minColumn;
         std::vector<COLORREF> sourceRow(static_cast<std::size_t>(sourceSpan));
+        converted.resize(static_cast<std::size_t>(sourceSpan) * bpp);
         colours.resize(static_cast<std::size_t>(span));
         skip.resize(static_cast<std::size_t>(span));
         int loadedRow = -1;
@@ -137,16 +177,35 @@ void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int 
             long long j = row - Y;
             int sourceY = static_cast<int>(SY + j * sh / h);
             if (sourceY < 0 || sourceY >= S.height) continue;
+            if (!key) {
+                // Each source row is converted once, then sampled.
+                if (sourceY != loadedRow) {
+                    ConvertRow(src, minColumn, sourceY, sourceSpan, dst, converted.data(), sameFormat, lutUsed, scratch);
+                    loadedRow = sourceY;
+                }
+                BYTE *out = D.Row(row) + static_cast<std::ptrdiff_t>(r.left + first) * bpp;
+                const int *sample = columns.data() + first;
+                if (bpp == 2) {
+                    for (int i = 0; i < span; ++i) std::memcpy(out + 2 * i, converted.data() + 2 * sample[i], 2);
+                } else {
+                    for (int i = 0; i < span; ++i) {
+                        std::memcpy(out + static_cast<std::ptrdiff_t>(i) * bpp,
+                                    converted.data() + static_cast<std::ptrdiff_t>(sample[i]) * bpp,
+                                    static_cast<std::size_t>(bpp));
+                    }
+                }
+                continue;
+            }
             if (sourceY != loadedRow) {
                 ReadRow(S, src.pixels, minColumn, sourceY, sourceSpan, sourceRow.data());
                 loadedRow = sourceY;
             }
             for (int i = 0; i < span; ++i) {
-                COLORREF value = sourceRow[static_cast<std::size_t>(columns[static_cast<std::size_t>(first + i)] - minColumn)];
+                COLORREF value = sourceRow[static_cast<std::size_t>(columns[static_cast<std::size_t>(first + i)])];
                 colours[static_cast<std::size_t>(i)] = value;
-                if (key) skip[static_cast<std::size_t>(i)] = value == keyValue;
+                skip[static_cast<std::size_t>(i)] = value == keyValue;
             }
-            WriteRow(D, dst.pixels, r.left + first, row, span, colours.data(), key ? skip.data() : nullptr);
+            WriteRow(D, dst.pixels, r.left + first, row, span, colours.data(), skip.data());
         }
     }
 }

@@ -147,6 +147,38 @@ TEST_F(BlitTest, StretchSamplesTheNearestPixel)
     }
 }
 
+TEST_F(BlitTest, StretchConvertsBetweenDepths)
+{
+    struct Case {
+        const char *what;
+        Kind from;
+        Kind to;
+    } cases[] = {
+        {"24 to 16", Kind::Bgr888, Kind::Rgb565},
+        {"8 to 16", Kind::Indexed8, Kind::Rgb565},
+        {"16 to 24", Kind::Rgb565, Kind::Bgr888},
+    };
+    const std::vector<COLORREF> table = {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 0, 255)};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Dib src, dst;
+        MakeDib(src, c.from, 2, 1, true, DIB_RGB_COLORS, table);
+        MakeDib(dst, c.to, 4, 2);
+        Put(src, 0, 0, c.from == Kind::Indexed8 ? 1 : c.from == Kind::Rgb565 ? 0xF800 : Rgb(255, 0, 0));
+        Put(src, 1, 0, c.from == Kind::Indexed8 ? 2 : c.from == Kind::Rgb565 ? 0x001F : Rgb(0, 0, 255));
+        MemoryDc srcDc(src.bitmap), dstDc(dst.bitmap);
+        ASSERT_TRUE(StretchBlt(dstDc, 0, 0, 4, 2, srcDc, 0, 0, 2, 1, SRCCOPY));
+        std::uint32_t red = c.to == Kind::Rgb565 ? 0xF800 : Rgb(255, 0, 0);
+        std::uint32_t blue = c.to == Kind::Rgb565 ? 0x001F : Rgb(0, 0, 255);
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(Get(dst, 0, y), red);
+            EXPECT_EQ(Get(dst, 1, y), red);
+            EXPECT_EQ(Get(dst, 2, y), blue);
+            EXPECT_EQ(Get(dst, 3, y), blue);
+        }
+    }
+}
+
 TEST_F(BlitTest, TransparentImageSkipsTheKeyColour)
 {
     const COLORREF key = Rgb(176, 176, 176);
