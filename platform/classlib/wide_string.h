@@ -47,7 +47,9 @@ public:
 
     // A writable buffer of at least minLength characters plus the NUL, holding
     // the text; the length is set by ReleaseBuffer: -1 takes it up to the
-    // first NUL (within the buffer), else newLength characters.
+    // first NUL (within the buffer), else newLength characters. Copy the
+    // string only after ReleaseBuffer: a copy taken between would share the
+    // buffer being written.
     WCHAR *GetBuffer(int minLength);
     void ReleaseBuffer(int newLength = -1);
 
