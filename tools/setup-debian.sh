@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg imagemagick
+  libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()
