@@ -1,6 +1,8 @@
-// GetModuleFileNameW: every module lives in the handset's "\Windows" folder.
+// GetModuleFileNameW: a module's handset path is where the device shows it
+// (the ROM folder "\Windows", or the card when programs run from there).
 #include <algorithm>
 
+#include "handset/device.h"
 #include "handset/errors.h"
 #include "handset/kernel.h"
 #include "handset/module.h"
@@ -18,7 +20,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::u16string path = u"\\Windows\\" + record.handsetName;
+    std::u16string path = handset::device::ModuleHandsetPath(record.handsetName);
     if (path.size() + 1 > size) {
         std::copy_n(path.begin(), size - 1, fileName);
         fileName[size - 1] = 0;

@@ -179,6 +179,18 @@ bool ModuleTable::FindByHostFile(const std::string &canonicalPath, ModuleRecord 
     return false;
 }
 
+bool ModuleTable::FindResources(HINSTANCE instance, Resources &out) const
+{
+    std::shared_lock lock(mutex_);
+    for (const auto &record : records_) {
+        if (instance ? record.instance == instance : !IsLibrary(record.kind)) {
+            out = {record.descriptor->resources, record.descriptor->resourceCount, record.integerEntries};
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ModuleTable::FindByResource(const ResourceEntry *entry, ModuleRecord &out) const
 {
     std::shared_lock lock(mutex_);

@@ -45,6 +45,14 @@ public:
     bool FindByInstance(HINSTANCE instance, ModuleRecord &out) const;
     bool FindByHandsetName(const std::u16string &name, ModuleRecord &out) const;
     bool FindByHostFile(const std::string &canonicalPath, ModuleRecord &out) const;
+    // The resource table of a module, without copying its record: the path
+    // that every text load takes.
+    struct Resources {
+        const ResourceEntry *entries = nullptr;
+        DWORD count = 0;
+        std::size_t integerEntries = 0;
+    };
+    bool FindResources(HINSTANCE instance, Resources &out) const;
     // The module whose resource table holds entry, or false.
     bool FindByResource(const ResourceEntry *entry, ModuleRecord &out) const;
     HINSTANCE ExecutableInstance() const;

@@ -10,6 +10,7 @@
 
 #include "handset/diag.h"
 #include "handset/text.h"
+#include "module_names.h"
 #include "module_table.h"
 
 namespace handset::module {
@@ -22,12 +23,13 @@ constexpr const char *kPluginFolder = "plugins";
 struct NameRow {
     std::u16string fileName;
     std::string hostPath;
+    std::string kind;
 };
 
 struct Names {
     std::mutex mutex;
     bool tableRead = false;
-    std::vector<NameRow> table; // libraries and plug-ins of the build
+    std::vector<NameRow> table; // every module of the build
     std::vector<NameRow> hooked;
 };
 
@@ -61,17 +63,15 @@ void ReadTable(Names &names)
         std::size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
         if (second == std::string::npos)
             continue;
-        std::string kind = line.substr(first + 1, second - first - 1);
-        if (kind != "library" && kind != "plugin")
-            continue;
-        names.table.push_back({handset::text::ToUtf16(line.substr(0, first)), Absolute(line.substr(second + 1))});
+        names.table.push_back({handset::text::ToUtf16(line.substr(0, first)), Absolute(line.substr(second + 1)),
+                               line.substr(first + 1, second - first - 1)});
     }
 }
 
 const NameRow *FindRow(const std::vector<NameRow> &rows, const std::u16string &fileName)
 {
     for (const auto &row : rows) {
-        if (SameHandsetName(row.fileName, fileName))
+        if (row.kind != "program" && SameHandsetName(row.fileName, fileName))
             return &row;
     }
     return nullptr;
@@ -150,7 +150,19 @@ void AddHookName(const std::u16string &fileName, const std::string &hostPath)
             return;
         }
     }
-    names.hooked.push_back({fileName, Absolute(hostPath)});
+    names.hooked.push_back({fileName, Absolute(hostPath), "library"});
+}
+
+std::vector<DeclaredModule> DeclaredModules()
+{
+    Names &names = State();
+    std::lock_guard lock(names.mutex);
+    if (!names.tableRead)
+        ReadTable(names);
+    std::vector<DeclaredModule> out;
+    for (const auto &row : names.table)
+        out.push_back({row.fileName, row.kind, row.hostPath});
+    return out;
 }
 
 void RemoveHookName(const std::u16string &fileName)

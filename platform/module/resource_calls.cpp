@@ -35,10 +35,10 @@ bool Matches(const WCHAR *entryName, WORD entryId, LPCWSTR asked)
     return entryName != nullptr && SameName(entryName, asked);
 }
 
-const ResourceEntry *FindEntry(const ModuleRecord &record, LPCWSTR name, LPCWSTR type, bool *typeSeen)
+const ResourceEntry *FindEntry(const ModuleTable::Resources &table, LPCWSTR name, LPCWSTR type, bool *typeSeen)
 {
-    const ResourceEntry *first = record.descriptor->resources;
-    const ResourceEntry *last = first + record.descriptor->resourceCount;
+    const ResourceEntry *first = table.entries;
+    const ResourceEntry *last = first + table.count;
     *typeSeen = false;
     if (!first)
         return nullptr;
@@ -46,7 +46,7 @@ const ResourceEntry *FindEntry(const ModuleRecord &record, LPCWSTR name, LPCWSTR
         // The integer part is sorted by (type, name).
         auto typeId = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(type));
         auto nameId = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
-        const ResourceEntry *end = first + record.integerEntries;
+        const ResourceEntry *end = first + table.integerEntries;
         const ResourceEntry *found = std::lower_bound(first, end, std::make_pair(typeId, nameId),
                                                       [](const ResourceEntry &entry, std::pair<WORD, WORD> key) {
                                                           return std::make_pair(entry.typeId, entry.nameId) < key;
@@ -68,9 +68,9 @@ const ResourceEntry *FindEntry(const ModuleRecord &record, LPCWSTR name, LPCWSTR
     return nullptr;
 }
 
-bool FindModule(HMODULE module, ModuleRecord &record)
+bool FindModule(HMODULE module, ModuleTable::Resources &table)
 {
-    if (ModuleTable::Get().FindByInstance(module, record))
+    if (ModuleTable::Get().FindResources(module, table))
         return true;
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
@@ -92,11 +92,11 @@ const ResourceEntry *OwnedEntry(HRSRC resource)
 // Honours integer and string names and types.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
 {
-    ModuleRecord record;
-    if (!FindModule(module, record))
+    ModuleTable::Resources table;
+    if (!FindModule(module, table))
         return nullptr;
     bool typeSeen = false;
-    if (const ResourceEntry *entry = FindEntry(record, name, type, &typeSeen))
+    if (const ResourceEntry *entry = FindEntry(table, name, type, &typeSeen))
         return reinterpret_cast<HRSRC>(const_cast<ResourceEntry *>(entry));
     SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
@@ -123,8 +123,8 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size)
     if (!buffer || size <= 0)
         HANDSET_UNSUPPORTED("LoadStringW", "a buffer of at least one character", ERROR_INVALID_PARAMETER, 0);
     buffer[0] = 0;
-    ModuleRecord record;
-    if (!FindModule(instance, record))
+    ModuleTable::Resources table;
+    if (!FindModule(instance, table))
         return 0;
     if (id > 0xFFFF) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -132,7 +132,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size)
     }
     bool typeSeen = false;
     const ResourceEntry *block =
-        FindEntry(record, MAKEINTRESOURCEW(id / 16 + 1), MAKEINTRESOURCEW(kStringType), &typeSeen);
+        FindEntry(table, MAKEINTRESOURCEW(id / 16 + 1), MAKEINTRESOURCEW(kStringType), &typeSeen);
     if (!block) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
@@ -142,8 +142,10 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size)
     const unsigned char *end = bytes + block->size;
     WORD length = 0;
     for (UINT i = 0;; ++i) {
-        if (bytes + sizeof length > end)
+        if (bytes + sizeof length > end) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return 0;
+        }
         std::memcpy(&length, bytes, sizeof length);
         bytes += sizeof length;
         if (i == id % 16)

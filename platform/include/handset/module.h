@@ -73,8 +73,9 @@ HANDSET_API FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName);
 // Libraries the program links stay loaded.
 HANDSET_API BOOL FreeLibrary(HMODULE module);
 
-// The module's handset path ("\Windows\" + its handset name); NULL is the
-// executable. Truncates to size - 1 characters and a NUL, returns size and
+// The module's handset path (handset::device::ModuleHandsetPath: "\Windows\"
+// + its handset name, unless the device runs programs from the card); NULL is
+// the executable. Truncates to size - 1 characters and a NUL, returns size and
 // sets ERROR_INSUFFICIENT_BUFFER when the buffer is short.
 HANDSET_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
