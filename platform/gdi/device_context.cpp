@@ -178,7 +178,7 @@ HDC CreateCompatibleDC(HDC dc)
 // Memory DCs; what is selected into it stays alive while its handle does.
 BOOL DeleteDC(HDC dc)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return FALSE;
     if (!context->IsMemory()) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -189,7 +189,7 @@ BOOL DeleteDC(HDC dc)
 
 int SaveDC(HDC dc)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return 0;
     context->saved.push_back(context->state);
     return static_cast<int>(context->saved.size());
@@ -198,7 +198,7 @@ int SaveDC(HDC dc)
 // A level SaveDC returned, or -n for the n-th latest.
 BOOL RestoreDC(HDC dc, int savedDc)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return FALSE;
     int size = static_cast<int>(context->saved.size());
     int level = savedDc < 0 ? size + 1 + savedDc : savedDc;
@@ -214,7 +214,7 @@ BOOL RestoreDC(HDC dc, int savedDc)
 // Every call moves the origin (it is not a one-time setting).
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return FALSE;
     if (previous) *previous = context->state.viewport;
     context->state.viewport = POINT{x, y};
@@ -223,7 +223,7 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous)
 
 BOOL GetViewportOrgEx(HDC dc, LPPOINT origin)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context || !origin) return FALSE;
     *origin = context->state.viewport;
     return TRUE;
@@ -250,7 +250,7 @@ int ClipKind(const Dc &dc)
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return RGN_ERROR;
     if (!context->state.clip) context->state.clip = ClipRegion::Everything();
     context->state.clip->Subtract(DeviceRect(*context, left, top, right, bottom));
@@ -259,7 +259,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return RGN_ERROR;
     if (!context->state.clip) context->state.clip = ClipRegion::Everything();
     context->state.clip->Intersect(DeviceRect(*context, left, top, right, bottom));
@@ -270,7 +270,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
 // BITSPIXEL 16, PLANES 1, LOGPIXELSX/LOGPIXELSY 96.
 int GetDeviceCaps(HDC dc, int index)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return 0;
     switch (index) {
     case LOGPIXELSX:

@@ -60,6 +60,23 @@ std::shared_ptr<Dc> MakeDc(std::shared_ptr<DcTarget> target, HWND window);
 // The DC behind a handle; null with ERROR_INVALID_HANDLE.
 std::shared_ptr<Dc> FindDc(HDC handle);
 
+// A DC for one call: window and screen DCs hold the screen lock meanwhile, so
+// a DC is safe to use from the camera worker while the interface thread draws.
+class DcGuard {
+public:
+    explicit DcGuard(HDC handle) : dc_(FindDc(handle))
+    {
+        if (dc_ && !dc_->IsMemory()) lock_ = std::unique_lock(ScreenMutex());
+    }
+    explicit operator bool() const { return dc_ != nullptr; }
+    Dc *operator->() const { return dc_.get(); }
+    Dc &operator*() const { return *dc_; }
+
+private:
+    std::shared_ptr<Dc> dc_;
+    std::unique_lock<std::recursive_mutex> lock_;
+};
+
 // The colours of an 8-bit bitmap drawn from this DC's state.
 ColourTable ColoursFor(const Bitmap &bitmap, const DcState &state);
 

@@ -35,7 +35,7 @@ bool FrameBuffer(const Dc &dc, Surface &surface)
 // RGB565 frame buffer: 1. Other escapes: 0.
 int ExtEscape(HDC dc, int escape, int /*inputSize*/, LPCSTR /*input*/, int outputSize, LPSTR output)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return -1;
     if (escape != GETRAWFRAMEBUFFER && escape != GETGXINFO) return 0;
     if (EscapeRefused(escape)) return 0;

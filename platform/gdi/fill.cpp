@@ -29,7 +29,7 @@ using namespace handset::gdi;
 // A brush, or COLOR_x + 1 in its place; right and bottom exclusive.
 int FillRect(HDC dc, const RECT *rect, HBRUSH brush)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return 0;
     COLORREF colour = 0;
     bool null = false;
@@ -46,7 +46,7 @@ int FillRect(HDC dc, const RECT *rect, HBRUSH brush)
 // Outline with the current pen, inside with the current brush.
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return FALSE;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
@@ -70,7 +70,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return FALSE;
     if (previous) *previous = context->state.position;
     context->state.position = POINT{x, y};
@@ -80,7 +80,7 @@ BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous)
 // One-pixel lines with the current pen; the end point is left out.
 BOOL LineTo(HDC dc, int x, int y)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return FALSE;
     POINT from = context->state.position;
     context->state.position = POINT{x, y};

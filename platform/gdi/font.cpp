@@ -101,7 +101,7 @@ HFONT CreateFontIndirectW(const LOGFONTW *font)
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW *metrics)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context || !metrics) return FALSE;
     Strike *strike = DcStrike(*context);
     if (!strike) return FALSE;
@@ -129,7 +129,7 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW *metrics)
 // The advances of the characters (no prefix processing) and the cell height.
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context || !size || count < 0 || (!text && count > 0)) {
         if (context) SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -13,7 +13,7 @@ using namespace handset::gdi;
 // Pens, brushes, fonts; bitmaps into memory DCs. Palettes go through SelectPalette.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return nullptr;
     std::shared_ptr<GdiObject> found = FindObject(object);
     if (!found) {
@@ -71,7 +71,7 @@ BOOL DeleteObject(HGDIOBJ object)
 // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_PAL.
 HGDIOBJ GetCurrentObject(HDC dc, UINT type)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return nullptr;
     const DcState &s = context->state;
     switch (type) {

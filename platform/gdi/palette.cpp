@@ -58,7 +58,7 @@ HPALETTE CreatePalette(const LOGPALETTE *palette)
 // Any logical palette; the previous one is returned. forceBackground means nothing on a 16-bit screen.
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL /*forceBackground*/)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return nullptr;
     std::shared_ptr<Palette> object = FindAs<Palette>(palette);
     if (!object) {
@@ -74,7 +74,7 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL /*forceBackground*/)
 // Nothing to map on a 16-bit screen: the selected palette's entry count.
 UINT RealizePalette(HDC dc)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return GDI_ERROR;
     return context->state.palette ? static_cast<UINT>(context->state.palette->entries.size()) : 0;
 }

@@ -24,7 +24,7 @@ RECT Intersection(const RECT &a, const RECT &b) { return RectIntersection(a, b);
 int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
 {
     if (format & ~kDrawTextFormats) HANDSET_UNSUPPORTED("DrawTextW", "format flag", ERROR_INVALID_PARAMETER, 0);
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return 0;
     if (!rect || count < -1 || (!text && count != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -80,7 +80,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT *rect, LPCWSTR t
     if (options & ~static_cast<UINT>(ETO_OPAQUE | ETO_CLIPPED))
         HANDSET_UNSUPPORTED("ExtTextOutW", "option", ERROR_INVALID_PARAMETER, FALSE);
     if (spacing) HANDSET_UNSUPPORTED("ExtTextOutW", "spacing array", ERROR_INVALID_PARAMETER, FALSE);
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return FALSE;
     if (!text && count > 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -114,7 +114,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT *rect, LPCWSTR t
 // TRANSPARENT or OPAQUE; the previous mode, 0 on error.
 int SetBkMode(HDC dc, int mode)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return 0;
     if (mode != TRANSPARENT && mode != OPAQUE) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -127,7 +127,7 @@ int SetBkMode(HDC dc, int mode)
 
 COLORREF SetBkColor(HDC dc, COLORREF colour)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return CLR_INVALID;
     COLORREF previous = context->state.backgroundColour;
     context->state.backgroundColour = colour & 0xFFFFFF;
@@ -136,7 +136,7 @@ COLORREF SetBkColor(HDC dc, COLORREF colour)
 
 COLORREF SetTextColor(HDC dc, COLORREF colour)
 {
-    std::shared_ptr<Dc> context = FindDc(dc);
+    DcGuard context(dc);
     if (!context) return CLR_INVALID;
     COLORREF previous = context->state.textColour;
     context->state.textColour = colour & 0xFFFFFF;
