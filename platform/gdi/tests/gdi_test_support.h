@@ -163,15 +163,20 @@ private:
 // Every test leaves as many GDI objects alive as it found.
 class GdiTest : public ::testing::Test {
 protected:
-    void SetUp() override { objects_ = handset::test::GdiObjectCount(); }
+    void SetUp() override
+    {
+        objects_ = handset::test::GdiObjectCount();
+        aborts_ = handset::test::UnsupportedAborts();
+    }
     void TearDown() override
     {
-        handset::test::SetUnsupportedAborts(true);
+        handset::test::SetUnsupportedAborts(aborts_);
         EXPECT_EQ(handset::test::GdiObjectCount(), objects_) << "GDI objects leaked";
     }
 
 private:
     int objects_ = 0;
+    bool aborts_ = true;
 };
 
 inline void Fill16(const Dib &dib, std::uint16_t value)
