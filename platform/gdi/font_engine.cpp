@@ -18,8 +18,8 @@ namespace {
 // One lock for FreeType and every cache: faces are not thread-safe.
 std::mutex &EngineMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto *mutex = new std::mutex;   // never destroyed: drawing may run during exit
+    return *mutex;
 }
 
 struct Engine {
@@ -30,8 +30,8 @@ struct Engine {
 
 Engine &TheEngine()
 {
-    static Engine engine;
-    return engine;
+    static auto *engine = new Engine;
+    return *engine;
 }
 
 FT_Face OpenFace(Engine &engine, const std::string &path, DWORD *error)

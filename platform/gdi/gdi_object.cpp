@@ -16,8 +16,9 @@ struct Table {
 
 Table &TheTable()
 {
-    static Table table;
-    return table;
+    // Never destroyed: modules may delete their objects while the process exits.
+    static auto *table = new Table;
+    return *table;
 }
 
 } // namespace

@@ -42,13 +42,13 @@ struct SystemBrushes {
 
 const SystemBrushes &Brushes()
 {
-    static const SystemBrushes brushes = [] {
+    static const SystemBrushes &brushes = *new SystemBrushes([] {
         SystemBrushes b;
         for (int i = 0; i < kSystemColourCount; ++i) {
             b.handles[i] = static_cast<HBRUSH>(AddStock(std::make_shared<Brush>(kSystemColours[i].colour, false)));
         }
         return b;
-    }();
+    }());
     return brushes;
 }
 
@@ -56,7 +56,8 @@ const SystemBrushes &Brushes()
 
 const StockObjects &Stock()
 {
-    static const StockObjects stock = [] {
+    // Never destroyed, like the handle table that holds them.
+    static const StockObjects &stock = *new StockObjects([] {
         StockObjects s;
         auto brush = [&](int index, COLORREF colour, bool null) {
             auto object = std::make_shared<Brush>(colour, null);
@@ -94,7 +95,7 @@ const StockObjects &Stock()
         s.defaultBitmapObject->Allocate(1, 1, 16, 4, true, PixelFormat::Rgb565);
         s.defaultBitmap = AddStock(s.defaultBitmapObject);
         return s;
-    }();
+    }());
     return stock;
 }
 

@@ -20,8 +20,8 @@ struct Registry {
 
 Registry &TheRegistry()
 {
-    static Registry registry;
-    return registry;
+    static auto *registry = new Registry;   // never destroyed, like the handle table
+    return *registry;
 }
 
 bool FillTestView(const test::TestTarget &t, TargetView &view)
@@ -60,8 +60,8 @@ private:
 
 std::recursive_mutex &ScreenMutex()
 {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto *mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 void SetWindowTargetSource(WindowTargetSource source)
