@@ -3,6 +3,7 @@
 // thread that hands each frame to the stream's callback.
 #pragma once
 
+#include "handset/module.h"
 #include "handset/types.h"
 
 // Receives one frame on Camlink's worker thread: the first byte of the frame
@@ -49,7 +50,7 @@ struct STREAMCONFIG {
     LONG outputBottom;
 };
 
-#define CAMLINK_API extern "C" __attribute__((visibility("default")))
+#define CAMLINK_API extern "C" HANDSET_EXPORT
 
 // Opens the camera, starts the worker, readies the driver. *status 0 on
 // success, 1 on failure (nothing is left open then). While the camera is
