@@ -50,19 +50,22 @@ get_filename_component(HANDSET_MODULE_DIR ${HANDSET_MODULE_DIR} ABSOLUTE)
 # the start-up code of the module's kind.
 function(_handset_module_sources target kind handset_name script resource_depends)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_module.cpp)
-  set(args --kind ${kind} --name ${handset_name} --output ${generated} --depfile ${generated}.d
+  set(args --kind ${kind} --name ${handset_name} --output ${generated}
       -I ${CMAKE_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR}/platform/include
       -I ${CMAKE_CURRENT_BINARY_DIR} -I ${CMAKE_BINARY_DIR})
   set(depends handset_rc)
+  set(depfile "")
   if(script)
+    # The script's includes and data files reach the build through the depfile.
     get_filename_component(script ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    list(APPEND args --script ${script})
+    list(APPEND args --script ${script} --depfile ${generated}.d)
     list(APPEND depends ${script})
+    set(depfile DEPFILE ${generated}.d)
   endif()
   add_custom_command(OUTPUT ${generated}
     COMMAND handset_rc ${args}
     DEPENDS ${depends} ${resource_depends}
-    DEPFILE ${generated}.d
+    ${depfile}
     COMMENT "Compiling the resources of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${generated})
