@@ -97,13 +97,15 @@ void ConvertRow(const Canvas &src, int sx, int sy, int n, const Canvas &dst, BYT
 void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int sy, int sw, int sh,
               const COLORREF *key)
 {
-    const int X = x + dst.offset.x, Y = y + dst.offset.y;
-    int SX = sx + src.offset.x, SY = sy + src.offset.y;
+    // Positions in 64 bits: callers' coordinates may lie anywhere.
+    const long long X = 0ll + x + dst.offset.x, Y = 0ll + y + dst.offset.y;
+    long long SX = 0ll + sx + src.offset.x, SY = 0ll + sy + src.offset.y;
     Snapshot snapshot;
     if (src.surface.top == dst.surface.top) {
-        TakeSnapshot(src, RECT{SX, SY, SX + sw, SY + sh}, snapshot);
-        SX = sx + src.offset.x;
-        SY = sy + src.offset.y;
+        TakeSnapshot(src, RECT{Canvas::Clamp(SX), Canvas::Clamp(SY), Canvas::Clamp(SX + sw), Canvas::Clamp(SY + sh)},
+                     snapshot);
+        SX = 0ll + sx + src.offset.x;
+        SY = 0ll + sy + src.offset.y;
     }
     const Surface &S = src.surface;
     const Surface &D = dst.surface;
@@ -123,19 +125,20 @@ void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int 
     std::vector<int> columns;
     std::vector<BYTE> converted;
     for (const RECT &c : dst.clip.Rects()) {
-        RECT r = RectIntersection(c, RECT{X, Y, X + w, Y + h});
+        RECT r = RectIntersection(c, RECT{Canvas::Clamp(X), Canvas::Clamp(Y), Canvas::Clamp(X + w), Canvas::Clamp(Y + h)});
         if (RectEmpty(r)) continue;
         if (identity) {
             // Destination columns whose source column lies in the source bitmap.
-            int left = std::max<int>(r.left, X - SX), right = std::min<int>(r.right, X - SX + S.width);
+            long long left = std::max<long long>(r.left, X - SX), right = std::min<long long>(r.right, X - SX + S.width);
             if (left >= right) continue;
-            int n = right - left;
-            int sourceX = SX + (left - X);
+            int n = static_cast<int>(right - left);
+            int sourceX = static_cast<int>(SX + (left - X));
             colours.resize(static_cast<std::size_t>(n));
             skip.resize(static_cast<std::size_t>(n));
             for (int row = r.top; row < r.bottom; ++row) {
-                int sourceY = SY + (row - Y);
-                if (sourceY < 0 || sourceY >= S.height) continue;
+                long long sampled = SY + (row - Y);
+                if (sampled < 0 || sampled >= S.height) continue;
+                int sourceY = static_cast<int>(sampled);
                 if (!key) {
                     ConvertRow(src, sourceX, sourceY, n, dst, D.Row(row) + static_cast<std::ptrdiff_t>(left) * bpp,
                                sameFormat, lutUsed, scratch);
@@ -154,12 +157,13 @@ void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int 
         int minColumn = 0;
         for (int i = 0; i < n; ++i) {
             long long j = r.left + i - X;
-            int column = static_cast<int>(SX + j * sw / w);
-            columns[static_cast<std::size_t>(i)] = column;
-            if (column >= 0 && column < S.width) {
+            long long column = SX + j * sw / w;
+            bool inside = column >= 0 && column < S.width;
+            columns[static_cast<std::size_t>(i)] = inside ? static_cast<int>(column) : -1;
+            if (inside) {
                 if (first < 0) {
                     first = i;
-                    minColumn = column;
+                    minColumn = static_cast<int>(column);
                 }
                 last = i;
             }
@@ -175,8 +179,9 @@ void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int 
         int loadedRow = -1;
         for (int row = r.top; row < r.bottom; ++row) {
             long long j = row - Y;
-            int sourceY = static_cast<int>(SY + j * sh / h);
-            if (sourceY < 0 || sourceY >= S.height) continue;
+            long long sampled = SY + j * sh / h;
+            if (sampled < 0 || sampled >= S.height) continue;
+            int sourceY = static_cast<int>(sampled);
             if (!key) {
                 // Each source row is converted once, then sampled.
                 if (sourceY != loadedRow) {

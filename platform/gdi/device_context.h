@@ -4,6 +4,7 @@
 // surface, the mapping from logical to surface coordinates and the clip.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,10 +101,12 @@ public:
     ClipRegion clip;  // surface coordinates, inside the surface
     bool frameBuffer = false;
 
+    // Clamped far outside any surface, so no caller's coordinate overflows.
+    static LONG Clamp(long long v) { return static_cast<LONG>(std::clamp(v, -(1ll << 29), 1ll << 29)); }
     RECT ToSurface(const RECT &logical) const
     {
-        return RECT{logical.left + offset.x, logical.top + offset.y, logical.right + offset.x,
-                    logical.bottom + offset.y};
+        return RECT{Clamp(0ll + logical.left + offset.x), Clamp(0ll + logical.top + offset.y),
+                    Clamp(0ll + logical.right + offset.x), Clamp(0ll + logical.bottom + offset.y)};
     }
 
 private:

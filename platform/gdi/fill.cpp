@@ -88,8 +88,8 @@ BOOL LineTo(HDC dc, int x, int y)
     Canvas canvas;
     if (pen.null || !canvas.Open(*context)) return TRUE;
     std::uint32_t packed = Pack(canvas.surface, canvas.pixels, pen.colour);
-    int x0 = from.x + canvas.offset.x, y0 = from.y + canvas.offset.y;
-    int x1 = x + canvas.offset.x, y1 = y + canvas.offset.y;
+    int x0 = Canvas::Clamp(0ll + from.x + canvas.offset.x), y0 = Canvas::Clamp(0ll + from.y + canvas.offset.y);
+    int x1 = Canvas::Clamp(0ll + x + canvas.offset.x), y1 = Canvas::Clamp(0ll + y + canvas.offset.y);
     int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
     int error = dx + dy;

@@ -46,8 +46,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
     if (format & DT_CALCRECT) {
         int width = 0;
         for (const TextLine &line : lines) width = std::max(width, line.width);
-        rect->right = rect->left + width;
-        rect->bottom = rect->top + height;
+        rect->right = static_cast<LONG>(std::min<long long>(0ll + rect->left + width, INT32_MAX));
+        rect->bottom = static_cast<LONG>(std::min<long long>(0ll + rect->top + height, INT32_MAX));
         return height;
     }
 
@@ -102,7 +102,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT *rect, LPCWSTR t
         limit = canvas.ToSurface(*rect);
         clip = &limit;
     }
-    int sx = x + canvas.offset.x, sy = y + canvas.offset.y;
+    int sx = Canvas::Clamp(0ll + x + canvas.offset.x), sy = Canvas::Clamp(0ll + y + canvas.offset.y);
     if (s.backgroundMode == OPAQUE) {
         RECT box{sx, sy, sx + RunWidth(*strike, chars, 0, chars.size()), sy + strike->Height()};
         FillArea(canvas, clip ? Intersection(box, *clip) : box, s.backgroundColour);

@@ -283,6 +283,17 @@ TEST_F(BlitTest, ClipsTheDestinationToItsBitmap)
     EXPECT_EQ(dst.At16(0, 3), 0xABCD);
     EXPECT_EQ(dst.At16(3, 0), 0xABCD);
     EXPECT_EQ(dst.At16(0, 0), 0);
+
+    // Coordinates at the ends of the range draw nothing and overflow nothing.
+    Fill16(dst, 0);
+    EXPECT_TRUE(BitBlt(dstDc, INT32_MAX - 2, INT32_MIN + 2, 8, 8, srcDc, INT32_MIN, INT32_MAX, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dstDc, INT32_MIN, 0, INT32_MAX, 4, srcDc, INT32_MAX - 1, 0, INT32_MAX, 8, SRCCOPY));
+    EXPECT_TRUE(TransparentImage(dstDc, 0, INT32_MAX - 1, 4, INT32_MAX, srcDc, 0, INT32_MIN, 8, INT32_MAX, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At16(x, y), 0);
+    RECT everything{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_NE(FillRect(dstDc, &everything, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 0);
+    EXPECT_EQ(dst.At16(3, 3), 0xFFFF);
 }
 
 TEST_F(BlitTest, BlitWithinOneBitmapReadsThePixelsAsTheyWere)
