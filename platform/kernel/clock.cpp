@@ -47,10 +47,9 @@ ULONGLONG RealSystemTime()
     return value;
 }
 
-ULONGLONG SystemTimeNowLocked()
+ULONGLONG VirtualSystemTimeLocked()
 {
     Core &core = TheCore();
-    if (!core.virtualMode.load()) return RealSystemTime();
     return core.calendarBase + (core.virtualTicks.load() - core.calendarTick) * kFileTimePerMillisecond;
 }
 
@@ -206,9 +205,11 @@ bool IsVirtual() { return TheCore().virtualMode.load(); }
 ULONGLONG SystemTimeNow()
 {
     // The device's calendar offset may read a file: never under the lock.
-    if (!TheCore().virtualMode.load()) return kernel::RealSystemTime();
-    std::lock_guard lock(TheCore().lock);
-    return kernel::SystemTimeNowLocked();
+    {
+        std::lock_guard lock(TheCore().lock);
+        if (TheCore().virtualMode.load()) return kernel::VirtualSystemTimeLocked();
+    }
+    return kernel::RealSystemTime();
 }
 
 LONG TimeZoneBias()
@@ -286,11 +287,13 @@ bool UseVirtualClock(DWORD tickCount, const SYSTEMTIME &utc)
 
 void UseVirtualClock()
 {
+    // The device's calendar offset may read a file: before the lock.
+    const ULONGLONG calendar = kernel::RealSystemTime();
     kernel::Core &core = TheCore();
     std::lock_guard lock(core.lock);
     if (core.virtualMode.load()) return;
     const ULONGLONG now = kernel::RealTicks();
-    core.calendarBase = kernel::RealSystemTime();
+    core.calendarBase = calendar;
     core.calendarTick = now;
     core.virtualTicks.store(now);
     core.virtualMode.store(true);
