@@ -74,10 +74,8 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
 // Accepts 0-7 only.
 BOOL SetThreadPriority(HANDLE thread, int priority)
 {
-    if (priority < THREAD_PRIORITY_TIME_CRITICAL || priority > THREAD_PRIORITY_IDLE) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (priority < THREAD_PRIORITY_TIME_CRITICAL || priority > THREAD_PRIORITY_IDLE)
+        HANDSET_UNSUPPORTED("SetThreadPriority", "a priority outside 0-7", ERROR_INVALID_PARAMETER, FALSE);
     auto object = handset::kernel::ThreadFromHandle(thread);
     if (!object) return FALSE;
     object->priority.store(priority);

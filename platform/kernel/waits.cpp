@@ -34,10 +34,8 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds)
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE *objects, BOOL waitAll, DWORD milliseconds)
 {
     if (waitAll) HANDSET_UNSUPPORTED("WaitForMultipleObjects", "waiting for all (the handset has no wait-all)", ERROR_INVALID_PARAMETER, WAIT_FAILED);
-    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return WAIT_FAILED;
-    }
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects)
+        HANDSET_UNSUPPORTED("WaitForMultipleObjects", "a count outside 1-64 or no handles", ERROR_INVALID_PARAMETER, WAIT_FAILED);
     std::array<std::shared_ptr<handset::kernel::Waitable>, MAXIMUM_WAIT_OBJECTS> held;
     std::array<handset::kernel::Waitable *, MAXIMUM_WAIT_OBJECTS> waitables{};
     for (DWORD i = 0; i < count; ++i) {

@@ -194,6 +194,7 @@ TEST(WaitForMultipleObjects, ABlockedWaitEndsOnTheObjectThatIsSet)
 
 TEST(WaitForMultipleObjects, RefusedArguments)
 {
+    kernel_test::UnsupportedAllowed allowed;
     Handle event(CreateEventW(nullptr, TRUE, TRUE, nullptr));
     std::vector<HANDLE> many(MAXIMUM_WAIT_OBJECTS + 1, event.get());
     EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many.data(), FALSE, 0), WAIT_OBJECT_0);
@@ -213,8 +214,6 @@ TEST(WaitForMultipleObjects, RefusedArguments)
         EXPECT_EQ(WaitForMultipleObjects(row.count, row.handles, FALSE, 0), WAIT_FAILED);
         EXPECT_EQ(GetLastError(), row.error);
     }
-
-    kernel_test::UnsupportedAllowed allowed;
     EXPECT_EQ(WaitForMultipleObjects(1, many.data(), TRUE, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }

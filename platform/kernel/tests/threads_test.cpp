@@ -103,6 +103,7 @@ TEST(Threads, IdsAreDistinctAndSeenByTheThreadItself)
 
 TEST(Threads, PriorityIsRecordedInTheHandsetsRange)
 {
+    kernel_test::UnsupportedAllowed allowed;  // the refused priorities
     Handle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     HANDLE goHandle = go;
     Thread thread([goHandle] { return WaitForSingleObject(goHandle, INFINITE); });
