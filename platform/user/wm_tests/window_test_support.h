@@ -138,3 +138,71 @@ protected:
 };
 
 } // namespace wmtest
+
+namespace wmtest {
+
+// A thread made by CreateThread (so settling counts it) that makes a window
+// and runs a message loop; work runs on it through SendMessageW.
+class UiThread {
+public:
+    explicit UiThread(std::function<void(HWND)> setUp = nullptr) : setUp_(std::move(setUp))
+    {
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, &id_);
+        WaitForSingleObject(ready_, INFINITE);
+    }
+    ~UiThread()
+    {
+        PostThreadMessageW(id_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(ready_);
+    }
+    HWND Window() const { return window_; }
+    DWORD Id() const { return id_; }
+
+private:
+    static DWORD WINAPI Run(LPVOID self)
+    {
+        auto *t = static_cast<UiThread *>(self);
+        t->window_ = Make(WS_VISIBLE, nullptr, RECT{0, 20, 176, 200}, u"ui thread");
+        if (t->setUp_) t->setUp_(t->window_);
+        SetEvent(t->ready_);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return 0;
+    }
+    std::function<void(HWND)> setUp_;
+    HANDLE ready_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD id_ = 0;
+    HWND window_ = nullptr;
+};
+
+// The screen's pixel at (x, y) as 8-bit R, G, B packed in a COLORREF.
+inline COLORREF ScreenPixel(int x, int y)
+{
+    handset::test::ScreenPicture s = handset::test::ReadScreen();
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0xFFFFFFFF;
+    std::uint16_t p = s.pixels[static_cast<std::size_t>(y) * s.width + x];
+    int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    return RGB((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
+}
+
+inline LRESULT PaintSolid(HWND window, COLORREF colour)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    EndPaint(window, &ps);
+    return 0;
+}
+
+} // namespace wmtest
