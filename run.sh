@@ -5,4 +5,5 @@ cd "$(dirname "$0")"
 ./tools/setup-debian.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
+./build/bin/demo
 echo "The camera program is not built yet."
