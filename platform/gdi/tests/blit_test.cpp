@@ -113,6 +113,9 @@ TEST_F(BlitTest, PaletteIndexSectionTakesTheSourceDcPalette)
     EXPECT_EQ(GetPaletteEntries(palette, 3, 8, back), 1u);
     EXPECT_EQ(GetPaletteEntries(palette, 4, 8, back), 0u);
     EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 4u);
+    WORD count = 0;
+    EXPECT_EQ(GetObjectW(palette, sizeof count, &count), static_cast<int>(sizeof count));
+    EXPECT_EQ(count, 4);
 }
 
 TEST_F(BlitTest, StretchSamplesTheNearestPixel)
