@@ -19,9 +19,9 @@ struct Outcome {
     int status;
 };
 
-Outcome RunProgram(const std::vector<std::string> &arguments)
+Outcome RunProgram(const std::vector<std::string> &arguments, const char *program = "modprogram")
 {
-    std::string path = handset::test::ModuleFolder() + "/modprogram";
+    std::string path = handset::test::ModuleFolder() + "/" + program;
     std::vector<char *> argv{path.data()};
     std::vector<std::string> copies = arguments;
     for (auto &argument : copies)
@@ -76,6 +76,13 @@ TEST(ProgramEntryTest, TheExitStatusIsWinMainsResultModulo256)
     EXPECT_EQ(RunProgram({"exit=3"}).status, 3);
     EXPECT_EQ(RunProgram({"exit=300"}).status, 44);
     EXPECT_EQ(RunProgram({"exit=-1"}).status, 255);
+}
+
+TEST(ProgramEntryTest, ALinkedLibraryThatRefusesToAttachStopsTheProgram)
+{
+    Outcome run = RunProgram({"exit=0"}, "modrefusing");
+    EXPECT_EQ(run.output, ""); // WinMain never ran
+    EXPECT_EQ(run.status, 1);
 }
 
 } // namespace
