@@ -5,8 +5,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "compiler.h"
@@ -243,6 +246,26 @@ TEST_F(ScriptFolder, WritesTheFilesItReadAsDependencies)
     EXPECT_EQ(result.dependencies[2], fs::weakly_canonical(data).string());
     std::string depfile = rc::DependencyFile("out dir/x.cpp", {"/a b/c.rc"});
     EXPECT_EQ(depfile, "out\\ dir/x.cpp: \\\n  /a\\ b/c.rc\n");
+}
+
+TEST_F(ScriptFolder, TheToolLeavesNoOutputWhenItRefuses)
+{
+    std::string output = (dir_ / "out.cpp").string();
+    auto run = [&](const std::string &script) {
+        std::string command = std::string(HANDSET_RC) + " --kind library --name X.dll --script " + script +
+                              " --output " + output + " --depfile " + output + ".d 2>" + (dir_ / "err").string();
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run(Write("good.rc", "STRINGTABLE\nBEGIN\n 1 \"one\"\nEND\n")), 0);
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_TRUE(fs::exists(output + ".d"));
+    fs::remove(output);
+    EXPECT_EQ(run(Write("bad.rc", "STRINGTABLE\nBEGIN\n 1 \"one\n")), 1);
+    EXPECT_FALSE(fs::exists(output));
+    std::ifstream err(dir_ / "err");
+    std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("bad.rc:3: error: unterminated string"), std::string::npos) << message;
 }
 
 } // namespace
