@@ -176,10 +176,13 @@ class SharedLock {
 public:
     SharedLock() : a_(TheAttachment())
     {
-        std::lock_guard lock(a_.lock);
-        if (!a_.tried) Attach();
-        d_ = a_.device;
-        folder_ = a_.folder;
+        {
+            // Not held with the table's lock: callers take it inside that one.
+            std::lock_guard lock(a_.lock);
+            if (!a_.tried) Attach();
+            d_ = a_.device;
+            folder_ = a_.folder;
+        }
         if (!d_) return;
         int r = pthread_mutex_lock(&d_->lock);
         if (r == EOWNERDEAD) pthread_mutex_consistent(&d_->lock);
@@ -509,29 +512,36 @@ void DetachFromDevice()
 {
     StopChannel();
     Attachment &a = TheAttachment();
-    std::lock_guard lock(a.lock);
-    if (a.device) {
-        if (a.slot >= 0) {
-            int r = pthread_mutex_lock(&a.device->lock);
-            if (r == EOWNERDEAD) pthread_mutex_consistent(&a.device->lock);
-            std::uint32_t serial = a.device->programs[a.slot].serial;
-            for (SharedWindow &w : a.device->windows)
-                if (w.handle && w.program == serial) {
-                    if (a.device->foreground == w.handle) a.device->foreground = 0;
-                    w = SharedWindow{};
-                }
-            for (SharedName &n : a.device->names)
-                if (n.program == serial) n = SharedName{};
-            a.device->programs[a.slot] = SharedProgram{};
-            pthread_mutex_unlock(&a.device->lock);
-        }
-        munmap(a.device, a.bytes);
+    SharedDevice *device;
+    std::size_t bytes;
+    int slot;
+    {
+        std::lock_guard lock(a.lock);
+        device = a.device;
+        bytes = a.bytes;
+        slot = a.slot;
+        a.device = nullptr;
+        a.tried = false;
+        a.folder.clear();
+        a.program = 0;
+        a.slot = -1;
     }
-    a.device = nullptr;
-    a.tried = false;
-    a.folder.clear();
-    a.program = 0;
-    a.slot = -1;
+    if (!device) return;
+    if (slot >= 0) {
+        int r = pthread_mutex_lock(&device->lock);
+        if (r == EOWNERDEAD) pthread_mutex_consistent(&device->lock);
+        std::uint32_t serial = device->programs[slot].serial;
+        for (SharedWindow &w : device->windows)
+            if (w.handle && w.program == serial) {
+                if (device->foreground == w.handle) device->foreground = 0;
+                w = SharedWindow{};
+            }
+        for (SharedName &n : device->names)
+            if (n.program == serial) n = SharedName{};
+        device->programs[slot] = SharedProgram{};
+        pthread_mutex_unlock(&device->lock);
+    }
+    munmap(device, bytes);
 }
 
 // ---- Names of kernel objects across programs ----

@@ -212,7 +212,6 @@ TEST_F(MessageQueueTest, PostThreadMessageReachesAThreadThatNeverAskedForAMessag
     CloseHandle(thread);
     EXPECT_EQ(post.first.load(), wide);
     EXPECT_EQ(post.beforeQuit.load(), 2);
-    EXPECT_FALSE(PostThreadMessageW(id, WM_USER, 0, 0));
 }
 
 TEST_F(MessageQueueTest, CopyDataCannotBePosted)

@@ -147,7 +147,7 @@ TEST_F(PaintTimerTest, UpdateWindowPaintsAtOnceAndMayNest)
 TEST_F(PaintTimerTest, UpdateWindowOfAnotherThreadsWindowPaintsThereBeforeItReturns)
 {
     UiThread ui;
-    SendMessageW(ui.Window(), WM_NULL, 0, 0);
+    UpdateWindow(ui.Window());  // its first paint, whenever it would come
     int before = Journal::Get().Count(ui.Window(), WM_PAINT);
     InvalidateRect(ui.Window(), nullptr, FALSE);
     UpdateWindow(ui.Window());
