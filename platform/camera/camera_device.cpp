@@ -358,6 +358,7 @@ BOOL CameraDevice::Begin(const CAMERASTREAMRECORD &record)
     baseTick_ = clock::Now();
     baseFrame_ = 0;
     delivered_ = 0;
+    pendingReleases_ = 0;  // frames released before the stream belong to none
     counts_ = {};
     state_ = DriverState::Streaming;
     return TRUE;

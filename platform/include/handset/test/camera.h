@@ -36,6 +36,7 @@ HANDSET_API void SetModeRate();
 HANDSET_API void SetUnlimited();
 // Frames come only when the test releases them.
 HANDSET_API void SetStepped();
+// Stepped frames for the running stream (each BEGIN starts from none).
 HANDSET_API void ReleaseFrames(DWORD count = 1);
 
 // ---- Faults ---------------------------------------------------------------------
