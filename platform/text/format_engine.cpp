@@ -150,7 +150,10 @@ void Floating(Output &out, const Spec &spec, double value)
     if (spec.plus) conversion += '+';
     if (spec.space) conversion += ' ';
     if (spec.width > 0) conversion += std::to_string(spec.width);
-    if (spec.hasPrecision) conversion += "." + std::to_string(spec.precision);
+    if (spec.hasPrecision) {
+        conversion += '.';
+        conversion += std::to_string(spec.precision);
+    }
     conversion += 'f';
     const int length = std::snprintf(nullptr, 0, conversion.c_str(), value);
     if (length <= 0) return;
