@@ -47,9 +47,11 @@ bool PercentsAreConversions(const std::string &text, std::string *bad)
             while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
                 ++i;
         }
+        // "l" is the 32-bit size of every conversion; "h" only narrows s and c.
+        bool narrow = false;
         if (i < text.size() && (text[i] == 'l' || text[i] == 'h'))
-            ++i;
-        if (i >= text.size() || !std::strchr("scdiuxX", text[i])) {
+            narrow = text[i++] == 'h';
+        if (i >= text.size() || !std::strchr(narrow ? "sc" : "scdiuxX", text[i])) {
             *bad = text.substr(start, i - start + 1);
             return false;
         }
