@@ -4,6 +4,7 @@
 // Sharing is checked within a process only; between programs nothing is checked.
 #pragma once
 
+#include "handset/errors.h"
 #include "handset/types.h"
 
 #define GENERIC_READ 0x80000000u

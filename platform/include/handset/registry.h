@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "handset/errors.h"
 #include "handset/types.h"
 
 using REGSAM = DWORD;
