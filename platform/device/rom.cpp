@@ -1,19 +1,21 @@
-// The ROM folder's module entries: the system's programs and libraries under
-// their handset names, backed by the built binaries (never copied), the
-// running program as its own name + ".exe", and entries registered with the
-// device (".handset/rom": one "Name<TAB>host file" per line).
+// The ROM folder's module entries: the build's declared programs, libraries
+// and plug-ins under their handset names, backed by the built binaries (never
+// copied), the running program under its handset name (a program the module
+// table does not know: its file name + ".exe"), and entries registered with
+// the device (".handset/rom": one "Name<TAB>host file" per line).
 #include <climits>
 #include <mutex>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "handset/errors.h"
 #include "handset/kernel.h"
+#include "handset/module.h"
 #include "handset/text.h"
 #include "platform/device/device_internal.h"
 #include "platform/device/host_io.h"
+#include "module_names.h"
 
 namespace handset::device {
 
@@ -21,37 +23,6 @@ namespace {
 
 constexpr char kRomList[] = "rom";
 constexpr char kRomLock[] = "rom.lock";
-
-// The system's modules and their host files (the decisions' name rule).
-struct BuiltModule {
-    const char16_t *name;
-    const char *host;
-};
-constexpr BuiltModule kBuiltModules[] = {
-    {u"Camdeck.exe", "camdeck"},         {u"Pixread.dll", "libpixread.so"},
-    {u"Camlink.dll", "libcamlink.so"},   {u"Dispmill.dll", "libdispmill.so"},
-    {u"Viewpane.dll", "libviewpane.so"},
-};
-
-std::string Folder(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-// Every built module lands beside the layer's own library.
-const std::string &BuiltFolder()
-{
-    static const std::string folder = [] {
-        Dl_info info{};
-        if (::dladdr(reinterpret_cast<void *>(&RomEntries), &info) == 0 || info.dli_fname == nullptr)
-            return std::string(".");
-        char buffer[PATH_MAX];
-        if (::realpath(info.dli_fname, buffer) == nullptr) return Folder(info.dli_fname);
-        return Folder(buffer);
-    }();
-    return folder;
-}
 
 const std::string &ProgramFile()
 {
@@ -61,6 +32,19 @@ const std::string &ProgramFile()
         return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
     }();
     return path;
+}
+
+// The running program's handset name, as the module table knows it.
+std::u16string ProgramName()
+{
+    WCHAR path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        std::u16string_view full(path, length);
+        return std::u16string(full.substr(full.rfind(u'\\') + 1));
+    }
+    const std::string &program = ProgramFile();
+    return handset::text::ToUtf16(program.substr(program.rfind('/') + 1) + ".exe");
 }
 
 bool IsFile(const std::string &path)
@@ -116,17 +100,13 @@ void AddUnique(std::vector<RomEntry> *entries, RomEntry entry)
 std::vector<RomEntry> RomEntries(const std::string &root)
 {
     std::vector<RomEntry> entries;
+    for (const module::DeclaredModule &module : module::DeclaredModules()) {
+        char buffer[PATH_MAX];
+        if (IsFile(module.hostPath) && ::realpath(module.hostPath.c_str(), buffer))
+            AddUnique(&entries, {module.handsetName, buffer});
+    }
     const std::string &program = ProgramFile();
-    for (const BuiltModule &module : kBuiltModules) {
-        std::string host = BuiltFolder() + "/" + module.host;
-        if (IsFile(host)) AddUnique(&entries, {module.name, host});
-    }
-    if (!program.empty()) {
-        std::string base = program.substr(program.rfind('/') + 1);
-        bool builtModule = false;
-        for (const BuiltModule &module : kBuiltModules) builtModule = builtModule || base == module.host;
-        if (!builtModule) AddUnique(&entries, {handset::text::ToUtf16(base + ".exe"), program});
-    }
+    if (!program.empty()) AddUnique(&entries, {ProgramName(), program});
     if (!root.empty())
         for (RomEntry &entry : RegisteredEntries(root)) AddUnique(&entries, std::move(entry));
     return entries;

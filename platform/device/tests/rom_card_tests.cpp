@@ -17,10 +17,13 @@ std::string ProgramFile()
     return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
+// The running program's handset name: what GetModuleFileNameW gives after the folder.
 std::u16string ProgramName()
 {
-    std::string path = ProgramFile();
-    return handset::text::ToUtf16(path.substr(path.rfind('/') + 1) + ".exe");
+    WCHAR path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::u16string full(path, length);
+    return full.substr(full.rfind(u'\\') + 1);
 }
 
 class Rom : public ::testing::Test {
@@ -31,7 +34,10 @@ protected:
 
 TEST_F(Rom, TheRunningProgramIsAnInRomEntry)
 {
-    EXPECT_EQ(device::ModuleHandsetPath(ProgramName()), self_);
+    WCHAR path[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    EXPECT_EQ(std::u16string(path), self_);
+    EXPECT_EQ(ProgramName(), u"device_tests.exe");
     EXPECT_EQ(GetFileAttributesW(self_.c_str()), FILE_ATTRIBUTE_INROM);
     EXPECT_EQ(GetFile(self_.c_str()).substr(0, 4), "\x7f" "ELF");
     WIN32_FIND_DATAW data;
