@@ -89,8 +89,12 @@ void Apply(Records &records, const std::string &line)
 void CatchUp(Table &table, const std::string &root)
 {
     std::string path = device::StatePath(root, kTableFile);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
+    // Nothing new since the last look: one stat.
+    if (table.root == root && ::stat(path.c_str(), &st) == 0 && st.st_dev == table.device &&
+        st.st_ino == table.inode && st.st_size == table.consumed)
+        return;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         if (fd >= 0) ::close(fd);
         table.root = root;
