@@ -59,8 +59,10 @@ std::uint64_t StartTimeOf(std::int32_t pid)
     if (close == std::string::npos) return 0;
     std::istringstream fields(line.substr(close + 2));
     std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i)
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 3 && (field == "Z" || field == "X")) return 0;  // ended, not yet reaped
         if (i == 22) return std::stoull(field);
+    }
     return 0;
 }
 

@@ -224,6 +224,8 @@ void ResetScreen()
     ScreenState &s = TheScreen();
     ReleaseFrameBuffer(s);
     s.haveLayout = false;
+    if (s.titleFont) DeleteObject(s.titleFont);  // its size follows the layout
+    s.titleFont = nullptr;
 }
 
 } // namespace handset::user

@@ -439,6 +439,45 @@ bool WaitForFrontIdle(DWORD milliseconds)
     return true;
 }
 
+HWND WaitForWindow(const std::u16string &className, DWORD milliseconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (true) {
+        if (HWND window = FindWindowW(className.c_str(), nullptr)) return window;
+        if (std::chrono::steady_clock::now() >= until) return nullptr;
+        // Serve this thread's own windows meanwhile: the other program may send to them.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+HWND WaitForForegroundWindow(const std::u16string &className, DWORD milliseconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (true) {
+        HWND front = GetForegroundWindow();
+        WCHAR name[64];
+        if (front && GetClassNameW(front, name, 64) && _wcsicmp(name, className.c_str()) == 0) return front;
+        if (std::chrono::steady_clock::now() >= until) return nullptr;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool WaitForWindowGone(HWND window, DWORD milliseconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (IsWindow(window)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 void FailNextCalls(FailingCall call, int count)
 {
     switch (call) {

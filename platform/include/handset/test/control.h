@@ -102,6 +102,14 @@ HANDSET_API void RunUntilIdle();
 // The front program (when another one) has handled its messages; false
 // after the time-out.
 HANDSET_API bool WaitForFrontIdle(DWORD milliseconds = 10000);
+// Waits (real time) until a top-level window of the class exists on the
+// device, for programs started alongside; NULL after the time-out.
+HANDSET_API HWND WaitForWindow(const std::u16string &className, DWORD milliseconds = 10000);
+// Waits (real time) until the device's foreground window is of the class
+// (the program is up and in front); NULL after the time-out.
+HANDSET_API HWND WaitForForegroundWindow(const std::u16string &className, DWORD milliseconds = 10000);
+// Waits (real time) until the window is gone; false after the time-out.
+HANDSET_API bool WaitForWindowGone(HWND window, DWORD milliseconds = 10000);
 
 // ---- Records of the device services ----
 struct SoundRecord {

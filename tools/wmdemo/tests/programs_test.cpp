@@ -1,0 +1,167 @@
+// Two programs on one device: the second, started with CreateProcessW,
+// finds this program's window, sends it WM_COPYDATA, opens the mutex this one
+// holds, brings it to front and waits for it to go. And a program that dies
+// takes its windows with it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "handset/handset.h"
+#include "handset/test/control.h"
+#include "handset/test/device.h"
+#include "handset/test/programs.h"
+
+namespace {
+
+struct Received {
+    ULONG_PTR dwData = 0;
+    DWORD cbData = 0;
+    std::string bytes;
+    bool nullForEmpty = false;
+    bool zerosAfter = false;
+    std::string report;
+    std::vector<std::pair<UINT, WPARAM>> activation;
+};
+Received g_received;
+
+LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COPYDATA) {
+        auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
+        if (data->dwData == 2) {
+            g_received.report.assign(static_cast<const char *>(data->lpData), data->cbData);
+            return 1;
+        }
+        if (data->dwData == 8) {
+            g_received.nullForEmpty = data->cbData == 0 && data->lpData == nullptr;
+            return 2;
+        }
+        g_received.dwData = data->dwData;
+        g_received.cbData = data->cbData;
+        const auto *bytes = static_cast<const BYTE *>(data->lpData);
+        g_received.bytes.assign(reinterpret_cast<const char *>(bytes), data->cbData);
+        g_received.zerosAfter = bytes[data->cbData] == 0 && bytes[data->cbData + 1] == 0;
+        LRESULT sum = 0;
+        for (DWORD i = 0; i < data->cbData; ++i) sum += bytes[i];
+        return sum;
+    }
+    if (message == WM_NCACTIVATE || message == WM_ACTIVATE)
+        g_received.activation.emplace_back(message, LOWORD(wParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class ProgramsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = handset::test::MakeTemporaryDevice();
+        handset::test::ResetWindowSystem();
+        g_received = Received{};
+        std::string error;
+        ASSERT_TRUE(handset::test::RegisterProgram(u"\\Windows\\wmpeer.exe", WMPEER_PROGRAM, &error)) << error;
+        WNDCLASSW c{};
+        c.lpfnWndProc = TargetProc;
+        c.lpszClassName = u"WmPeerTarget";
+        ASSERT_TRUE(RegisterClassW(&c));
+    }
+    void TearDown() override
+    {
+        handset::test::ResetWindowSystem();
+        handset::test::RemoveTemporaryDevice(root_);
+    }
+    std::string root_;
+};
+
+TEST_F(ProgramsTest, TheSecondProgramFindsSendsToAndBringsForwardTheFirst)
+{
+    HWND target = CreateWindowExW(0, u"WmPeerTarget", u"first", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(target);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"WmPeerMutex");
+    ASSERT_TRUE(mutex);
+
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(u"\\Windows\\wmpeer.exe", const_cast<LPWSTR>(u"second"), nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, nullptr, &process));
+    // Serve the second program's sends until its report arrives.
+    HWND peer = handset::test::WaitForWindow(u"WmPeer");
+    ASSERT_TRUE(peer);
+    DWORD start = GetTickCount();
+    while (g_received.report.empty() && GetTickCount() - start < 10000) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        handset::test::WaitForWindowGone(peer, 2);
+    }
+    ASSERT_FALSE(g_received.report.empty());
+
+    EXPECT_EQ(g_received.dwData, 7u);
+    EXPECT_EQ(g_received.cbData, 6u);
+    EXPECT_EQ(g_received.bytes, std::string("abc\0\xFFz", 6));
+    EXPECT_TRUE(g_received.zerosAfter);
+    EXPECT_TRUE(g_received.nullForEmpty);
+    int sum = 'a' + 'b' + 'c' + 0xFF + 'z';
+    EXPECT_NE(g_received.report.find("result=" + std::to_string(sum) + " "), std::string::npos) << g_received.report;
+    EXPECT_NE(g_received.report.find("empty=2 "), std::string::npos) << g_received.report;
+    EXPECT_NE(g_received.report.find("mutex=183 "), std::string::npos) << g_received.report;
+    EXPECT_NE(g_received.report.find("deactivated=1"), std::string::npos) << g_received.report;
+    EXPECT_NE(g_received.report.find("foreground=1"), std::string::npos) << g_received.report;
+    EXPECT_EQ(GetForegroundWindow(), target);
+    // This side: deactivated when the second came up, activated again by it.
+    std::vector<std::pair<UINT, WPARAM>> expected{{WM_NCACTIVATE, TRUE},     {WM_ACTIVATE, WA_ACTIVE},
+                                                  {WM_NCACTIVATE, FALSE},    {WM_ACTIVATE, WA_INACTIVE},
+                                                  {WM_NCACTIVATE, TRUE},     {WM_ACTIVATE, WA_ACTIVE}};
+    EXPECT_EQ(g_received.activation, expected);
+
+    // The second sees the first's window go.
+    DestroyWindow(target);
+    int status = -1;
+    EXPECT_TRUE(handset::test::WaitForProgramExit(process.dwProcessId, 10000, &status));
+    EXPECT_EQ(status, 0);
+    auto starts = handset::test::ProcessStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].path, u"\\Windows\\wmpeer.exe");
+    EXPECT_EQ(starts[0].commandLine, u"second");
+    EXPECT_TRUE(starts[0].started);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    CloseHandle(mutex);
+}
+
+TEST_F(ProgramsTest, AnUnregisteredProgramDoesNotStartAndIsRecorded)
+{
+    PROCESS_INFORMATION process{};
+    EXPECT_FALSE(CreateProcessW(u"\\Windows\\nothing.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                nullptr, &process));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    auto starts = handset::test::ProcessStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_FALSE(starts[0].started);
+    EXPECT_EQ(starts[0].error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(ProgramsTest, AProgramThatDiesTakesItsWindowsAndLeavesTheRestWorking)
+{
+    HWND mine = CreateWindowExW(0, u"WmPeerTarget", u"first", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    DWORD pid = 0;
+    ASSERT_TRUE(handset::test::StartProgram(u"\\Windows\\wmpeer.exe", u"linger", &pid));
+    HWND peer = handset::test::WaitForWindow(u"WmPeer");
+    ASSERT_TRUE(peer);
+    EXPECT_TRUE(IsWindow(peer));
+    DWORD owner = 0;
+    GetWindowThreadProcessId(peer, &owner);
+    EXPECT_EQ(owner, pid);
+    WCHAR text[16];
+    EXPECT_EQ(GetWindowTextW(peer, text, 16), 4);
+    handset::test::KillProgram(pid);
+    EXPECT_TRUE(handset::test::WaitForProgramExit(pid, 10000));
+    EXPECT_FALSE(IsWindow(peer));
+    EXPECT_EQ(FindWindowW(u"WmPeer", nullptr), nullptr);
+    EXPECT_EQ(SendMessageW(peer, WM_USER, 0, 0), 0);
+    // This program goes on as before.
+    EXPECT_TRUE(IsWindow(mine));
+    EXPECT_TRUE(SetForegroundWindow(mine));
+    EXPECT_EQ(GetForegroundWindow(), mine);
+}
+
+} // namespace
