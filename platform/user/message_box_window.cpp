@@ -7,6 +7,7 @@
 // Its modal loop dispatches the thread's other messages and ends on an
 // answer, when the box or its owner is destroyed (cancel answer), or on
 // WM_QUIT (posted again after).
+#include <cstdio>
 #include <cstring>
 
 #include "activation.h"
@@ -199,18 +200,22 @@ bool AnswerBox(const std::shared_ptr<OpenBox> &box, int answer)
 int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
     Answers answers = AnswersFor(type);
+    HWND givenOwner = owner;
+    int recordIndex = RecordBox(owner, text, caption, type);  // the owner as the caller gave it
+    if (!HookInstalled())
+        std::fprintf(stderr, "handset: message box [%s] %s (type 0x%x) waits for an answer\n",
+                     handset::text::ToUtf8(caption).c_str(), handset::text::ToUtf8(text).c_str(), type);
     if (owner && !IsWindow(owner)) owner = nullptr;
     HWND previousActive = ActiveWindowOfThisThread();
     HWND previousForeground = GetForegroundWindow();
     if (!EnsureDialogClass()) return 0;
 
     auto box = std::make_shared<OpenBox>();
-    box->record = handset::test::MessageBoxRecord{owner, text ? text : u"", caption ? caption : u"", type, 0};
+    box->record = handset::test::MessageBoxRecord{givenOwner, text ? text : u"", caption ? caption : u"", type, 0};
     box->answers[0] = answers.first;
     box->answers[1] = answers.second;
     box->answers[2] = answers.cancel;
     box->defaultAnswer = DefaultButton(type, answers);
-    int recordIndex = RecordBox(owner, text, caption, type);
 
     // Owned by the owner's top-level window, over the work and soft-key areas.
     HWND ownerTop = owner;

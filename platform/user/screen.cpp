@@ -98,15 +98,16 @@ std::u16string TitleText()
     return u"";
 }
 
-// GetDC of windows and of the screen go through the window system from the
-// start; the frame buffer itself is made on first use.
+// GetDC of windows and of the screen go through the window system once a
+// program uses it (its first window); a program without windows has no
+// screen to draw on.
 struct Connector {
     Connector()
     {
         gdi::SetWindowTargetSource(&WindowTargetFor);
         gdi::SetScreenTarget(std::make_shared<ScreenTarget>());
     }
-} g_connector;
+};
 
 } // namespace
 
@@ -202,6 +203,7 @@ void RepaintTitle()
 
 void ConnectScreen()
 {
+    static Connector connector;
     bool paint = false;
     {
         std::lock_guard lock(gdi::ScreenMutex());

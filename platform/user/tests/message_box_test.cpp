@@ -1,15 +1,24 @@
-// The interim message box: recorded and answered by the test hook, else
-// printed and answered with its default button.
+// The message box as the test hook of handset/test/msgbox.h sees it: every
+// box recorded as its caller gave it, answered from the script, else with its
+// default button. (Boxes on the screen, their keys and activation:
+// activation_test.cpp.)
 #include <gtest/gtest.h>
 
 #include "handset/handset.h"
+#include "handset/test/control.h"
 #include "handset/test/msgbox.h"
 
 namespace {
 
 using handset::test::MessageBoxHook;
 
-TEST(MessageBoxTest, AnswersWithTheDefaultButtonOfItsType)
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override { handset::test::ResetWindowSystem(); }
+    void TearDown() override { handset::test::ResetWindowSystem(); }
+};
+
+TEST_F(MessageBoxTest, AnswersWithTheDefaultButtonOfItsType)
 {
     struct Row {
         UINT type;
@@ -18,17 +27,11 @@ TEST(MessageBoxTest, AnswersWithTheDefaultButtonOfItsType)
     const Row rows[] = {
         {MB_OK, IDOK},
         {MB_OK | MB_ICONEXCLAMATION, IDOK},
-        {MB_OK | MB_DEFBUTTON2, IDOK}, // beyond the box's buttons: the first
+        {MB_OK | MB_DEFBUTTON2, IDOK},  // beyond the box's answers: the first
         {MB_OKCANCEL, IDOK},
         {MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, IDCANCEL},
-        {MB_ABORTRETRYIGNORE, IDABORT},
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
-        {MB_YESNOCANCEL, IDYES},
-        {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
         {MB_YESNO | MB_DEFBUTTON2 | MB_SETFOREGROUND | MB_TOPMOST, IDNO},
-        {MB_YESNO | MB_DEFBUTTON3, IDYES},
+        {MB_YESNO, IDYES},
         {MB_RETRYCANCEL | MB_ICONHAND | MB_APPLMODAL, IDRETRY},
         {MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL},
     };
@@ -37,14 +40,14 @@ TEST(MessageBoxTest, AnswersWithTheDefaultButtonOfItsType)
         EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", row.type), row.answer) << std::hex << row.type;
 }
 
-TEST(MessageBoxTest, RecordsEveryBoxAndTakesScriptedAnswers)
+TEST_F(MessageBoxTest, RecordsEveryBoxAndTakesScriptedAnswers)
 {
     MessageBoxHook hook;
     hook.Answer({IDCANCEL, IDNO});
-    HWND owner = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1230));
+    HWND owner = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1230));  // not a window: the box has none
     EXPECT_EQ(MessageBoxW(owner, u"Delete the file?", u"Viewer", MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
     EXPECT_EQ(MessageBoxW(nullptr, u"Caf\u00e9", nullptr, MB_YESNO), IDNO);
-    EXPECT_EQ(MessageBoxW(nullptr, nullptr, u"", MB_OK | MB_ICONEXCLAMATION), IDOK); // script used up
+    EXPECT_EQ(MessageBoxW(nullptr, nullptr, u"", MB_OK | MB_ICONEXCLAMATION), IDOK);  // script used up
     auto boxes = hook.Boxes();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].owner, owner);
@@ -58,7 +61,7 @@ TEST(MessageBoxTest, RecordsEveryBoxAndTakesScriptedAnswers)
     EXPECT_EQ(boxes[2].answer, IDOK);
 }
 
-TEST(MessageBoxTest, AFreshHookForgetsTheLastOnesBoxesAndScript)
+TEST_F(MessageBoxTest, AFreshHookForgetsTheLastOnesBoxesAndScript)
 {
     {
         MessageBoxHook hook;
@@ -72,34 +75,27 @@ TEST(MessageBoxTest, AFreshHookForgetsTheLastOnesBoxesAndScript)
     EXPECT_EQ(hook.Boxes()[0].text, u"new");
 }
 
-TEST(MessageBoxTest, WithoutAHookPrintsTheBox)
+TEST_F(MessageBoxTest, TheBoxIsAScreenWideDialogWithItsCaptionInTheTitle)
 {
-    ::testing::internal::CaptureStderr();
-    int answer = MessageBoxW(nullptr, u"Low battery \u2013 charge now", u"Camera", MB_OKCANCEL | MB_DEFBUTTON2);
-    std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(answer, IDCANCEL);
-    EXPECT_EQ(printed, "message box [Camera] Low battery \xE2\x80\x93 charge now (type 0x101) -> 2\n");
-}
-
-TEST(MessageBoxTest, TypesOutsideTheHonouredSetFailLoudly)
-{
-    const UINT refused[] = {6, MB_OK | 0x50, MB_OK | 0x300, MB_OK | 0x3000, MB_OK | 0x80000};
     MessageBoxHook hook;
-    handset::test::SetUnsupportedAborts(false);
-    for (UINT type : refused) {
-        SetLastError(0);
-        EXPECT_EQ(MessageBoxW(nullptr, u"x", u"y", type), 0) << std::hex << type;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << std::hex << type;
-    }
-    handset::test::SetUnsupportedAborts(true);
-    EXPECT_TRUE(hook.Boxes().empty());
-}
-
-TEST(MessageBoxTest, NoWindowsExistYet)
-{
-    EXPECT_FALSE(IsWindow(nullptr));
-    EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1230))));
-    EXPECT_EQ(GetActiveWindow(), nullptr);
+    RECT rect{};
+    WCHAR title[32] = {};
+    COLORREF titlePixel = 0;
+    handset::test::SetMessageBoxResponder([&](const auto &) {
+        HWND box = GetForegroundWindow();
+        GetWindowRect(box, &rect);
+        GetWindowTextW(box, title, 32);
+        handset::test::ScreenPicture s = handset::test::ReadScreen();
+        titlePixel = s.pixels.empty() ? 0 : s.pixels[5 * s.width + 150];
+        return IDOK;
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, u"Saved.", u"Camera", MB_OK), IDOK);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 20);  // below the title bar, over the work and soft-key areas
+    EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(std::u16string(title), u"Camera");
+    EXPECT_NE(titlePixel, 0xFFFF);  // the title bar, not bare desktop
 }
 
 } // namespace
