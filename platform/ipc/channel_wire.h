@@ -19,6 +19,7 @@ enum class RequestKind : std::uint32_t {
     Deactivate = 6,  // target: the old foreground window, wParam: the new one
     Foreground = 7,  // bring target to front (flags: with its owned windows)
     Control = 8,     // test control: payload is the command and its arguments, NUL-separated
+    Shell = 9,       // the shell's own event for a window over there (answered at once)
 };
 
 constexpr std::uint32_t kFlagErase = 1;

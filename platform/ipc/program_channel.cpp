@@ -15,6 +15,11 @@
 #include "channel_wire.h"
 #include "platform/user/remote_requests.h"
 
+// The shell's side, when the shell is part of the layer.
+namespace handset::shell {
+void ReceiveFromOtherProgram(const std::string &payload) __attribute__((weak));
+}
+
 namespace handset::ipc {
 
 namespace {
@@ -231,6 +236,10 @@ void Handle(int fd)
     case RequestKind::Foreground:
         handset::user::ForegroundFromOtherProgram(h.target, (h.flags & kFlagWithOwned) != 0, done);
         return;
+    case RequestKind::Shell:
+        if (handset::shell::ReceiveFromOtherProgram) handset::shell::ReceiveFromOtherProgram(payload);
+        Reply(fd, kStatusDone, 0);
+        return;
     case RequestKind::Control: {
         std::vector<std::string> parts = SplitZero(payload);
         std::string command = parts.empty() ? std::string() : parts.front();
@@ -359,6 +368,14 @@ bool ForegroundInProgram(const WindowRecord &target, bool withOwned)
     bool delivered;
     ServedExchange(target.program, h, nullptr, &delivered);
     return delivered;
+}
+
+bool ShellEventToProgram(std::uint32_t program, const std::string &payload)
+{
+    RequestHeader h = Header(RequestKind::Shell, 0);
+    h.payloadBytes = static_cast<std::uint32_t>(payload.size());
+    ReplyHeader reply{};
+    return QuickExchange(program, h, payload.data(), &reply);
 }
 
 bool ControlProgram(std::uint32_t program, const std::string &command, const std::vector<std::string> &arguments,

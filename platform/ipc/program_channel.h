@@ -37,6 +37,11 @@ void DeactivateInProgram(std::uint32_t program, std::uint32_t old, std::uint32_t
 // new foreground.
 bool ForegroundInProgram(const WindowRecord &target, bool withOwned);
 
+// Hands the shell's bytes to the shell of another program (answered at once,
+// never waits for a window); false when the program is gone. Works from a
+// process without windows.
+bool ShellEventToProgram(std::uint32_t program, const std::string &payload);
+
 // A test-control request to a program: a command word and text arguments;
 // the reply is text. Used by the launcher and the test-control interface.
 bool ControlProgram(std::uint32_t program, const std::string &command, const std::vector<std::string> &arguments,

@@ -5,6 +5,7 @@
 // to front; each window gets its messages on its own thread, in its program.
 #include "activation.h"
 
+#include "layer_hooks.h"
 #include "platform/ipc/device_windows.h"
 #include "platform/ipc/program_channel.h"
 #include "screen.h"
@@ -59,6 +60,7 @@ void DeactivateHere(const std::shared_ptr<Window> &old, HWND next)
     }
     CallProcedure(old, WM_NCACTIVATE, FALSE, 0);
     CallProcedure(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(next));
+    NotifyActivation(old->handle, false);
     if (lostFocus) SendFocusChange(lostFocus, nullptr);
 }
 
@@ -84,6 +86,7 @@ void ActivateHere(const std::shared_ptr<Window> &window, HWND old)
     if (lostFocus) SendFocusChange(lostFocus, nullptr);
     CallProcedure(window, WM_NCACTIVATE, TRUE, 0);
     CallProcedure(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+    NotifyActivation(window->handle, true);
 }
 
 // The window h | 1 brings to front: its last active enabled owned window, or

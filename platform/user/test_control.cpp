@@ -19,6 +19,7 @@
 #include "handset/test/control.h"
 #include "handset/test/gdi.h"
 #include "keypad.h"
+#include "layer_hooks.h"
 #include "activation.h"
 #include "message_sources.h"
 #include "platform/ipc/device_windows.h"
@@ -490,6 +491,7 @@ void FailNextCalls(FailingCall call, int count)
 
 void ResetWindowSystem()
 {
+    std::vector<HWND> gone;
     {
         WmLock lock;
         auto &state = State();
@@ -497,9 +499,10 @@ void ResetWindowSystem()
         for (auto &entry : state.windows) all.push_back(entry.second.get());
         std::vector<std::shared_ptr<Window>> keep;
         for (auto &entry : state.windows) keep.push_back(entry.second);
-        RetireWindowsLocked(all);
+        gone = RetireWindowsLocked(all);
         for (auto &entry : state.queues) {
             ThreadQueue &q = *entry.second;
+            ReleaseDropped(q.posted);
             q.posted.clear();
             q.input.clear();
             q.quit = false;
@@ -511,6 +514,7 @@ void ResetWindowSystem()
         state.foregroundLocal = nullptr;
         ResetHeldKey();
     }
+    NotifyDestroyed(gone);
     ResetBoxes();
     ResetScreen();
     handset::ipc::DetachFromDevice();

@@ -6,21 +6,35 @@
 #include <unordered_set>
 
 #include "activation.h"
+#include "layer_hooks.h"
 #include "platform/ipc/device_windows.h"
 #include "screen.h"
 #include "window_teardown.h"
 #include "window_tree.h"
 
+// The shell's records travel inside WM_FILECHANGEINFO posts; without the
+// shell in the layer there are none to free.
+namespace handset::shell {
+void ReleaseDroppedMessage(UINT message, WPARAM wParam, LPARAM lParam) __attribute__((weak));
+}
+
 namespace handset::user {
+
+void ReleaseDropped(const std::deque<MSG> &messages)
+{
+    if (!handset::shell::ReleaseDroppedMessage) return;
+    for (const MSG &m : messages) handset::shell::ReleaseDroppedMessage(m.message, m.wParam, m.lParam);
+}
 
 namespace {
 
 void DropMessagesLocked(const std::unordered_set<HWND> &gone)
 {
     auto drop = [&](std::deque<MSG> &messages) {
-        messages.erase(std::remove_if(messages.begin(), messages.end(),
-                                      [&](const MSG &m) { return m.hwnd && gone.count(m.hwnd); }),
-                       messages.end());
+        auto kept = std::stable_partition(messages.begin(), messages.end(),
+                                          [&](const MSG &m) { return !(m.hwnd && gone.count(m.hwnd)); });
+        ReleaseDropped(std::deque<MSG>(kept, messages.end()));
+        messages.erase(kept, messages.end());
     };
     for (auto &entry : State().queues) {
         drop(entry.second->posted);
@@ -30,7 +44,7 @@ void DropMessagesLocked(const std::unordered_set<HWND> &gone)
 
 } // namespace
 
-void RetireWindowsLocked(const std::vector<Window *> &windows)
+std::vector<HWND> RetireWindowsLocked(const std::vector<Window *> &windows)
 {
     auto &state = State();
     std::unordered_set<HWND> gone;
@@ -62,6 +76,7 @@ void RetireWindowsLocked(const std::vector<Window *> &windows)
     for (Window *p : survivorsToPublish)
         for (Window *c : p->children) PublishLocked(c);
     for (Window *t : state.topLevel) PublishLocked(t);
+    return std::vector<HWND>(gone.begin(), gone.end());
 }
 
 void DestroyWindowCore(const std::shared_ptr<Window> &window)
@@ -110,11 +125,15 @@ void DestroyWindowCore(const std::shared_ptr<Window> &window)
         std::vector<std::shared_ptr<Window>> &windows;
         ~Retire()
         {
-            WmLock lock;
-            std::vector<Window *> raw;
-            for (auto &w : windows)
-                if (w) raw.push_back(w.get());
-            RetireWindowsLocked(raw);
+            std::vector<HWND> gone;
+            {
+                WmLock lock;
+                std::vector<Window *> raw;
+                for (auto &w : windows)
+                    if (w) raw.push_back(w.get());
+                gone = RetireWindowsLocked(raw);
+            }
+            NotifyDestroyed(gone);
         }
     } retire{subtree};
 
@@ -127,6 +146,7 @@ void DestroyWindowCore(const std::shared_ptr<Window> &window)
 void EndThreadQueue(const std::shared_ptr<ThreadQueue> &queue)
 {
     std::vector<std::shared_ptr<QueueTask>> failed;
+    std::vector<HWND> gone;
     Region desktop;
     bool hadForeground = false;
     {
@@ -138,16 +158,18 @@ void EndThreadQueue(const std::shared_ptr<ThreadQueue> &queue)
         for (Window *w : mine)
             if (State().foregroundLocal == w->handle) hadForeground = true;
         ExposeScope expose;
-        RetireWindowsLocked(mine);
+        gone = RetireWindowsLocked(mine);
         expose.Commit();
         desktop = expose.Desktop();
         failed = FailPendingTasksLocked(*queue);
+        ReleaseDropped(queue->posted);
         queue->posted.clear();
         queue->input.clear();
         State().queues.erase(queue->threadId);
         State().endedThreads.push_back(queue->threadId);
     }
     RunCompletions(failed);
+    NotifyDestroyed(gone);
     if (hadForeground && handset::ipc::AttachedProgram()) handset::ipc::SetForeground(0);
     PaintDesktop(desktop);
 }

@@ -1,5 +1,6 @@
 // Window longs (pointer-sized: procedures and object pointers fit) and
 // calling a procedure saved by a subclass.
+#include "layer_hooks.h"
 #include "platform/ipc/device_windows.h"
 #include "window_tree.h"
 #include "screen.h"
@@ -31,7 +32,11 @@ LONG_PTR GetWindowLongW(HWND window, int index)
     case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
     case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
     case GWL_ID: return w->id;
-    default: HANDSET_UNSUPPORTED("GetWindowLongW", "index", ERROR_INVALID_INDEX, 0);
+    default: {
+        LONG_PTR result = 0;
+        if (index >= 0 && ExtraLong(window, index, false, 0, &result)) return result;
+        HANDSET_UNSUPPORTED("GetWindowLongW", "index", ERROR_INVALID_INDEX, 0);
+    }
     }
 }
 
@@ -76,7 +81,11 @@ LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value)
             PublishLocked(w);
             break;
         }
-        default: HANDSET_UNSUPPORTED("SetWindowLongW", "index", ERROR_INVALID_INDEX, 0);
+        default: {
+            LONG_PTR result = 0;
+            if (index >= 0 && ExtraLong(window, index, true, value, &result)) return result;
+            HANDSET_UNSUPPORTED("SetWindowLongW", "index", ERROR_INVALID_INDEX, 0);
+        }
         }
     }
     PaintDesktop(desktop);

@@ -13,8 +13,12 @@ namespace handset::user {
 void DestroyWindowCore(const std::shared_ptr<Window> &window);
 
 // Takes windows out of the program for good: dead, unlinked, their queued
-// messages and timers dropped, their record removed. Lock held.
-void RetireWindowsLocked(const std::vector<Window *> &windows);
+// messages and timers dropped, their record removed. Lock held. Returns the
+// handles that went, for NotifyDestroyed once the lock is released.
+std::vector<HWND> RetireWindowsLocked(const std::vector<Window *> &windows);
+
+// Posted messages dropped undelivered: what they carry is released. Lock held.
+void ReleaseDropped(const std::deque<MSG> &messages);
 
 // The thread of the queue ended: its windows go without messages, sends to
 // it end with 0. Lock NOT held.
