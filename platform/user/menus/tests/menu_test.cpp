@@ -303,6 +303,7 @@ TEST(MenuItems, ItemInfoGivesTextLengthIdStateAndSubmenu)
 
 TEST(MenuItems, CallsOutsideTheirSubsetFailLoudly)
 {
+    bool aborts = handset::test::UnsupportedAborts();
     handset::test::SetUnsupportedAborts(false);
     HMENU menu = Sample();
     EXPECT_FALSE(InsertMenuW(menu, 0, MF_BYPOSITION | MF_BITMAP, 1, nullptr));
@@ -313,7 +314,7 @@ TEST(MenuItems, CallsOutsideTheirSubsetFailLoudly)
     EXPECT_FALSE(GetMenuItemInfoW(menu, 0, TRUE, &info));
     EXPECT_EQ(GetMenuItemCount(menu), 3);
     DestroyMenu(menu);
-    handset::test::SetUnsupportedAborts(true);
+    handset::test::SetUnsupportedAborts(aborts);
 }
 
 } // namespace
