@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libjpeg-turbo-progs giflib-tools libgif-dev netpbm clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg imagemagick
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
 )

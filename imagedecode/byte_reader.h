@@ -1,0 +1,15 @@
+// The byte-reader layer: the only way decoders and the engine touch their
+// source. Each build gives the same calls:
+//   TakeBytes    the next n bytes; Pixread's build copies them into the
+//                caller's scratch buffer and may give fewer at the end, the
+//                camera program's build points into the data and raises
+//                46023 past the end;
+//   SkipBytes    moves on n bytes, FALSE (and at the end) when fewer remain;
+//   SeekSource, SourcePosition, SourceSize, SourcePath.
+#pragma once
+
+#if defined(PIXREAD_CAMERA_BUILD)
+#include "imagedecode/camera_build/byte_reader.h"
+#else
+#include "imagedecode/library_build/byte_reader.h"
+#endif
