@@ -215,6 +215,33 @@ void MoveActivationAway(const std::shared_ptr<Window> &leaving)
     (void)self;
 }
 
+void SendProgramBehind()
+{
+    std::shared_ptr<Window> front;
+    {
+        WmLock lock;
+        Window *f = FindLocked(State().foregroundLocal);
+        if (!f || HandleValue(f->handle) != handset::ipc::Foreground()) return;
+        front = FindSharedLocked(f->handle);
+    }
+    for (const auto &r : handset::ipc::DeviceWindows()) {
+        if (r.parent || r.program == handset::ipc::ThisProgram()) continue;
+        if ((r.style & WS_VISIBLE) && !(r.style & WS_DISABLED)) {
+            handset::ipc::ForegroundInProgram(r, false);  // it deactivates ours from there
+            return;
+        }
+    }
+    handset::ipc::SetForeground(0);
+    {
+        WmLock lock;
+        State().foregroundLocal = nullptr;
+    }
+    RunOnThread(front->queue, [front] {
+        DeactivateHere(front, nullptr);
+        return LRESULT(0);
+    }, false);
+}
+
 void DeactivateForOtherProgram(std::uint32_t old, std::uint32_t next)
 {
     std::shared_ptr<Window> w;

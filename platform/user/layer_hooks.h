@@ -29,6 +29,13 @@ void RemoveActivationListener(int id);
 using ExtraLongHandler = bool (*)(HWND window, int index, bool set, LONG_PTR value, LONG_PTR *result);
 void SetExtraLongHandler(ExtraLongHandler handler);
 
+// This program's front window goes behind (the soft-key bar's Back outside
+// dialogs and edits): the next program in front comes forward, else nothing is
+// in front and the screen shows the bare desktop; the old window gets
+// WM_NCACTIVATE(FALSE) and WM_ACTIVATE(WA_INACTIVE). On the UI thread, lock
+// not held.
+void SendProgramBehind();
+
 // For the window system itself.
 void NotifyDestroyed(const std::vector<HWND> &windows);
 void NotifyActivation(HWND window, bool active);

@@ -165,6 +165,44 @@ gdi::Surface FrameBufferSurface()
     return surface;
 }
 
+namespace {
+
+// A picture of the screen's size to paint the bare desktop into.
+class ScratchTarget final : public gdi::DcTarget {
+public:
+    ScratchTarget(std::uint16_t *pixels, const ScreenLayout &layout) : pixels_(pixels), layout_(layout) {}
+    bool View(gdi::TargetView &view) override
+    {
+        view.surface.top = reinterpret_cast<BYTE *>(pixels_);
+        view.surface.width = layout_.width;
+        view.surface.height = layout_.height;
+        view.surface.pitch = static_cast<std::ptrdiff_t>(layout_.width) * 2;
+        view.surface.format = gdi::PixelFormat::Rgb565;
+        view.origin = POINT{0, 0};
+        view.visible = {RECT{0, 0, layout_.width, layout_.height}};
+        return true;
+    }
+
+private:
+    std::uint16_t *pixels_;
+    ScreenLayout layout_;
+};
+
+void PaintLayerParts(HDC dc, const ScreenLayout &layout, const std::u16string &title);
+
+} // namespace
+
+std::vector<std::uint16_t> BareScreen()
+{
+    const ScreenLayout &layout = Layout();
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(layout.width) * layout.height);
+    HDC dc = gdi::CreateTargetDc(std::make_shared<ScratchTarget>(pixels.data(), layout), nullptr);
+    if (!dc) return pixels;
+    PaintLayerParts(dc, layout, u"");
+    gdi::DeleteTargetDc(dc);
+    return pixels;
+}
+
 void PaintDesktop(const Region &region)
 {
     if (region.Empty()) return;
@@ -172,6 +210,14 @@ void PaintDesktop(const Region &region)
     std::u16string title = TitleText();
     HDC dc = gdi::CreateTargetDc(std::make_shared<DesktopTarget>(region), nullptr);
     if (!dc) return;
+    PaintLayerParts(dc, layout, title);
+    gdi::DeleteTargetDc(dc);
+}
+
+namespace {
+
+void PaintLayerParts(HDC dc, const ScreenLayout &layout, const std::u16string &title)
+{
     RECT titleBar{0, 0, layout.width, layout.titleHeight};
     RECT work = layout.WorkArea();
     RECT softKeys{0, layout.height - layout.softKeyHeight, layout.width, layout.height};
@@ -192,8 +238,9 @@ void PaintDesktop(const Region &region)
     brush = CreateSolidBrush(kSoftKeyArea);
     FillRect(dc, &softKeys, brush);
     DeleteObject(brush);
-    gdi::DeleteTargetDc(dc);
 }
+
+} // namespace
 
 void RepaintTitle()
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "region.h"
 
@@ -36,6 +37,9 @@ std::string FrameBufferFile();
 void PaintDesktop(const Region &region);
 // Repaints the title bar (its uncovered part). Lock NOT held.
 void RepaintTitle();
+// The screen with no program in front: bare desktop, an empty title bar,
+// the soft-key area. Lock NOT held.
+std::vector<std::uint16_t> BareScreen();
 
 // Registers the screen and window targets with the drawing area (once).
 void ConnectScreen();

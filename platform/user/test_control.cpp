@@ -322,9 +322,13 @@ ScreenPicture ReadScreen()
         picture.height = layout.height;
         return picture;
     }
-    {
-        WmLock lock;
-        if (State().windows.empty() && !handset::ipc::Foreground()) return picture;
+    if (!handset::ipc::Foreground()) {
+        // Nothing in front: the bare desktop.
+        ConnectScreen();
+        picture.width = layout.width;
+        picture.height = layout.height;
+        picture.pixels = BareScreen();
+        return picture;
     }
     ConnectScreen();
     std::lock_guard lock(handset::gdi::ScreenMutex());

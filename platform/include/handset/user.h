@@ -471,3 +471,21 @@ HANDSET_API HWND GetFocus();
 HANDSET_API BOOL SystemParametersInfoW(UINT action, UINT param, PVOID value, UINT winIni);
 // Honours SM_CXSCREEN and SM_CYSCREEN.
 HANDSET_API int GetSystemMetrics(int index);
+
+// ---- Icons and cursors ----
+#define DI_MASK 0x0001u
+#define DI_IMAGE 0x0002u
+#define DI_NORMAL 0x0003u
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_WAIT MAKEINTRESOURCEW(32514)
+// Honours an ICON resource of a module by id (the .ico file: 1, 4, 8, 24 or
+// 32 bits with its mask; the picture nearest 32 x 32).
+HANDSET_API HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+HANDSET_API BOOL DestroyIcon(HICON icon);
+// Honours the icon's own size (0 or its size), no step or brush, DI_NORMAL.
+HANDSET_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH background,
+                            UINT flags);
+// Honours NULL with IDC_WAIT or IDC_ARROW. Nothing draws a cursor here;
+// SetCursor returns the previous one.
+HANDSET_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HANDSET_API HCURSOR SetCursor(HCURSOR cursor);
