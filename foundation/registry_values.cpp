@@ -109,12 +109,13 @@ BOOL RegQueryString(HKEY key, LPCWSTR valueName, CWideString &out, int maxChars,
         }
         capacity = static_cast<int>((size + 16 + 1) / sizeof(WCHAR));
     }
-    // Zeroed and asked for one character less than it holds, so the text
-    // always ends inside it, also for a value stored without its NUL.
+    // The buffer holds capacity characters; the string's buffer has one more
+    // slot, zeroed and never offered to the query, so the text always ends
+    // inside it, also for a value stored without its NUL.
     CWideString text;
     WCHAR *buffer = text.GetBuffer(capacity);
     std::memset(buffer, 0, (static_cast<size_t>(capacity) + 1) * sizeof(WCHAR));
-    DWORD type = 0, size = static_cast<DWORD>(capacity - 1) * sizeof(WCHAR);
+    DWORD type = 0, size = static_cast<DWORD>(capacity) * sizeof(WCHAR);
     LONG result = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
     if (result != ERROR_SUCCESS || type != REG_SZ) {
         text.ReleaseBuffer(0);

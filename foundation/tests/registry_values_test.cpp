@@ -92,10 +92,11 @@ TEST_F(RegistryValues, StringsEndInsideTheirBuffer)
     } rows[] = {
         {u"Plain", 0, TRUE, u"abcd"},
         {u"Plain", 6, TRUE, u"abcd"},
-        {u"Plain", 5, FALSE, u"default"}, // the buffer keeps its last character for the NUL
+        {u"Plain", 5, TRUE, u"abcd"},     // text and NUL fill the buffer exactly
+        {u"Plain", 4, FALSE, u"default"},
         {u"NoNul", 0, TRUE, u"abcd"},
-        {u"NoNul", 5, TRUE, u"abcd"},     // exactly fills the buffer, still ends
-        {u"NoNul", 4, FALSE, u"default"},
+        {u"NoNul", 4, TRUE, u"abcd"},     // fills the buffer without a NUL, still ends
+        {u"NoNul", 3, FALSE, u"default"},
         {u"InnerNul", 0, TRUE, u"ab"},
         {u"Expand", 0, FALSE, u"default"},
         {u"Missing", 0, FALSE, u"default"},
