@@ -19,10 +19,13 @@ class CMediaViewerWnd;
 // Each operation forwards to the viewer's window object and returns its
 // result; without a window object (its allocation failed) each returns 0.
 // The slot order is fixed: hosts call through the table.
-class CMediaViewer final {
+class CMediaViewer {
 public:
     // Made and destroyed only by the viewer library: the constructor makes
-    // the window object. No virtual destructor: DestroyMediaViewer destroys it.
+    // the window object. No virtual destructor: DestroyMediaViewer destroys
+    // the facade as exactly this type. Hosts call every operation through the
+    // table (the class is not final), so a host links without the library's
+    // bodies.
     CMediaViewer();
     ~CMediaViewer();
     CMediaViewer(const CMediaViewer &) = delete;
