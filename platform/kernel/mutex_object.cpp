@@ -82,7 +82,7 @@ void AbandonMutexesLocked(ThreadObject &thread)
 
 using handset::kernel::MutexObject;
 
-// Honours: no security attributes.
+// Honours: no security attributes. A name is device-wide for ERROR_ALREADY_EXISTS; waits stay in-program.
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCWSTR name)
 {
     if (security) HANDSET_UNSUPPORTED("CreateMutexW", "security attributes", ERROR_INVALID_PARAMETER, NULL);
@@ -95,7 +95,8 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCWSTR n
                 mutex->Acquire(handset::kernel::CurrentThread());
             }
             return mutex;
-        });
+        },
+        handset::kernel::NameScope::Device);
 }
 
 BOOL ReleaseMutex(HANDLE mutex)

@@ -1,11 +1,13 @@
 #include "object_names.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "handset/errors.h"
 #include "handset/kernel.h"
+#include "kernel_names.h"
 
 namespace handset::kernel {
 namespace {
@@ -23,10 +25,31 @@ Names &TheNames()
     return *names;
 }
 
+std::atomic<DeviceNameHold> g_hold{nullptr};
+std::atomic<DeviceNameRelease> g_release{nullptr};
+
+// The named object as the handle table holds it: when the last holder lets
+// go, the device-wide name is given back, then the object goes.
+std::shared_ptr<KernelObject> HoldingDeviceName(std::shared_ptr<KernelObject> object, std::u16string key)
+{
+    KernelObject *raw = object.get();
+    return std::shared_ptr<KernelObject>(raw, [object = std::move(object), key = std::move(key)](KernelObject *) mutable {
+        if (DeviceNameRelease release = g_release.load())
+            release(key);
+        object.reset();
+    });
+}
+
 } // namespace
 
+void SetDeviceNameHooks(DeviceNameHold hold, DeviceNameRelease release)
+{
+    g_hold.store(hold);
+    g_release.store(release);
+}
+
 HANDLE CreateNamedObject(LPCWSTR name, const std::function<bool(const KernelObject &)> &sameKind,
-                         const std::function<std::shared_ptr<KernelObject>()> &make)
+                         const std::function<std::shared_ptr<KernelObject>()> &make, NameScope scope)
 {
     if (!name) {
         HANDLE handle = AddHandle(make());
@@ -53,6 +76,12 @@ HANDLE CreateNamedObject(LPCWSTR name, const std::function<bool(const KernelObje
             existed = true;
         } else {
             object = make();
+            if (scope == NameScope::Device) {
+                if (DeviceNameHold hold = g_hold.load()) {
+                    existed = hold(key);
+                    object = HoldingDeviceName(std::move(object), key);
+                }
+            }
             entry = object;
         }
     }

@@ -11,6 +11,7 @@
 #include "clock.h"
 #include "handset/handset.h"
 #include "handset/test/clock.h"
+#include "kernel_names.h"
 #include "kernel_wait.h"
 
 namespace {
@@ -224,3 +225,45 @@ TEST(DeviceTime, TheDevicesBiasAndCalendarOffsetApply)
 }
 
 } // namespace
+
+// Named mutexes ask the device whether another program holds the name, and
+// give the name back when the last handle goes; events never ask.
+namespace device_names {
+std::vector<std::string> g_calls;
+bool g_heldElsewhere = false;
+// The names here are ASCII: narrowed by hand, the kernel's copy has no text calls.
+std::string Narrow(std::u16string_view name) { return std::string(name.begin(), name.end()); }
+bool Hold(std::u16string_view name)
+{
+    g_calls.push_back("hold " + Narrow(name));
+    return g_heldElsewhere;
+}
+void Release(std::u16string_view name) { g_calls.push_back("release " + Narrow(name)); }
+} // namespace device_names
+
+TEST(DeviceNames, MutexNamesReachTheDeviceAndComeBackWithTheLastHandle)
+{
+    using namespace device_names;
+    handset::kernel::SetDeviceNameHooks(Hold, Release);
+    struct Row {
+        bool heldElsewhere;
+        DWORD firstError;
+    } rows[] = {{false, ERROR_SUCCESS}, {true, ERROR_ALREADY_EXISTS}};
+    for (const Row &row : rows) {
+        g_calls.clear();
+        g_heldElsewhere = row.heldElsewhere;
+        HANDLE first = CreateMutexW(nullptr, FALSE, u"_ONE_PER_DEVICE_");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(GetLastError(), row.firstError);
+        HANDLE second = CreateMutexW(nullptr, FALSE, u"_ONE_PER_DEVICE_");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"_AN_EVENT_");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+        CloseHandle(first);
+        EXPECT_EQ(g_calls, std::vector<std::string>{"hold _ONE_PER_DEVICE_"});
+        CloseHandle(second);
+        CloseHandle(event);
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"hold _ONE_PER_DEVICE_", "release _ONE_PER_DEVICE_"}));
+    }
+    handset::kernel::SetDeviceNameHooks(nullptr, nullptr);
+}
