@@ -7,12 +7,39 @@
 #include "handset/kernel.h"
 #include "handset/module.h"
 #include "module_table.h"
+#include "process_handles.h"
 
-// Honours NULL (the executable) and the instance of every loaded module.
+namespace {
+
+// The handset path a module or program shows: a process handle names that
+// program's executable; a program started at a registered path is there.
+bool HandsetPathOf(HMODULE module, std::u16string &path)
+{
+    // A module instance is no handle: the failed look-up leaves no trace.
+    const DWORD lastError = GetLastError();
+    if (handset::ipc::ProcessHandlePath(reinterpret_cast<HANDLE>(module), &path))
+        return true;
+    SetLastError(lastError);
+    handset::module::ModuleRecord record;
+    if (!handset::module::ModuleTable::Get().FindByInstance(module, record))
+        return false;
+    if (record.kind == handset::module::ModuleKind::Program) {
+        path = handset::ipc::StartedAsPath();
+        if (!path.empty())
+            return true;
+    }
+    path = handset::device::ModuleHandsetPath(record.handsetName);
+    return true;
+}
+
+} // namespace
+
+// Honours NULL (the executable), the instance of every loaded module and a
+// process handle from CreateProcessW or OpenProcess.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
 {
-    handset::module::ModuleRecord record;
-    if (!handset::module::ModuleTable::Get().FindByInstance(module, record)) {
+    std::u16string path;
+    if (!HandsetPathOf(module, path)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
@@ -20,7 +47,6 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::u16string path = handset::device::ModuleHandsetPath(record.handsetName);
     if (path.size() + 1 > size) {
         std::copy_n(path.begin(), size - 1, fileName);
         fileName[size - 1] = 0;
