@@ -323,8 +323,8 @@ ScreenPicture ReadScreen()
         return picture;
     }
     if (!handset::ipc::Foreground()) {
-        // Nothing in front: the bare desktop.
-        ConnectScreen();
+        // Nothing in front: the bare desktop (drawn aside; a launcher reading
+        // it does not become a program of the device).
         picture.width = layout.width;
         picture.height = layout.height;
         picture.pixels = BareScreen();

@@ -4,7 +4,12 @@
 //   handset set NAME VALUE
 //   handset free [main|card BYTES|host]
 //   handset log [--clear]
+//   handset register HANDSET_PATH HOST_FILE
+//   handset run [--window] [--scale N] [--keys SCRIPT] HANDSET_PATH [ARGS...]
+//   handset keys SCRIPT | shot FILE.png | windows
+//   handset --root DIR COMMAND ...   (the device in DIR instead of HANDSET_ROOT)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "handset/handset.h"
@@ -47,6 +52,12 @@ int Usage(const char *name)
 int main(int argc, char **argv)
 {
     using namespace handset_tool;
+    // handset --root DIR COMMAND ...: the device in DIR instead of HANDSET_ROOT.
+    if (argc >= 3 && std::strcmp(argv[1], "--root") == 0) {
+        setenv("HANDSET_ROOT", argv[2], 1);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
         PrintHelp(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

@@ -3,6 +3,7 @@
 
 #include "handset/handset.h"
 #include "tools/handset/command.h"
+#include "tools/handset/key_script.h"
 
 namespace handset_tool {
 
@@ -10,6 +11,8 @@ namespace {
 
 int Set(const Arguments &arguments)
 {
+    int status = 0;
+    if (SetDeviceSetting(arguments, &status)) return status;  // battery, memory, clock, mms-limit
     if (arguments.size() != 2) return Usage("set");
     if (!HaveDevice()) return 1;
     if (!handset::device::WriteSetting(arguments[0], arguments[1])) {

@@ -8,6 +8,34 @@
 
 namespace {
 
+// The last key pressed, shown in the yellow box (empty at first, so the
+// reference pictures hold none).
+const char16_t *g_lastKey = u"";
+
+const char16_t *KeyName(WPARAM key)
+{
+    switch (key) {
+    case VK_TSOFT1: return u"Last key: soft 1";
+    case VK_TSOFT2: return u"Last key: soft 2";
+    case VK_UP: return u"Last key: up";
+    case VK_DOWN: return u"Last key: down";
+    case VK_LEFT: return u"Last key: left";
+    case VK_RIGHT: return u"Last key: right";
+    case VK_TACTION: return u"Last key: action";
+    case VK_TBACK: return u"Last key: back";
+    case VK_TSTAR: return u"Last key: *";
+    case VK_TPOUND: return u"Last key: #";
+    case VK_TPOWER: return u"Last key: power";
+    default: break;
+    }
+    static char16_t digit[] = u"Last key: 0";
+    if (key >= '0' && key <= '9') {
+        digit[10] = static_cast<char16_t>(key);
+        return digit;
+    }
+    return u"Last key: ?";
+}
+
 HFONT MakeFont(int height, int weight)
 {
     LOGFONTW font{};
@@ -92,6 +120,14 @@ void Paint(HWND window)
     Rectangle(dc, frame.left, frame.top, frame.right, frame.bottom);
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(brush);
+    if (*g_lastKey) {
+        HFONT keyFont = MakeFont(large ? -13 : -11, 700);
+        HGDIOBJ previousFont = SelectObject(dc, keyFont);
+        SetTextColor(dc, RGB(0, 0, 0));
+        DrawTextW(dc, g_lastKey, -1, &frame, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+        SelectObject(dc, previousFont);
+        DeleteObject(keyFont);
+    }
     EndPaint(window, &ps);
 }
 
@@ -100,6 +136,14 @@ LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_PAINT: Paint(window); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_KEYDOWN: {
+        g_lastKey = KeyName(wParam);
+        RECT client;
+        GetClientRect(window, &client);
+        RECT frame{4, client.bottom - 24, client.right - 4, client.bottom - 4};
+        InvalidateRect(window, &frame, FALSE);
+        return 0;
+    }
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

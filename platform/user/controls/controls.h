@@ -15,11 +15,15 @@ void EnsureControlClasses();
 bool ControlKeepsUpDown(HWND control);
 bool IsEditControl(HWND control);
 
-// An up-down control buddies the control made just before it in a template:
-// that list box becomes a spinner.
-void AttachUpDownBuddy(HWND upDown, HWND buddy);
+// An up-down control with UDS_AUTOBUDDY buddies the control made just before
+// it: a list box there becomes a spinner.
+void MakeSpinner(HWND listBox, HWND upDown);
 // The list box's up-down control, if it is a spinner.
 HWND SpinnerUpDown(HWND listBox);
+// Per kind, for ControlKeepsUpDown.
+bool ListBoxKeepsUpDown(HWND control);
+bool IsListView(HWND control);
+bool IsTreeView(HWND control);
 // The up-down's side of a spinner change: the notification to the dialog;
 // true when the dialog vetoed it.
 bool UpDownVetoes(HWND upDown, int position, int delta);

@@ -58,8 +58,6 @@ void Paint(HWND window, EditState &s)
     int caretX = TextWidth(dc, s.text, s.caret);
     if (caretX - s.scroll > width - 1) s.scroll = caretX - width + 1;
     if (caretX - s.scroll < 0) s.scroll = caretX;
-    HRGN none = nullptr;
-    (void)none;
     SaveDC(dc);
     IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
     SetBkMode(dc, TRANSPARENT);

@@ -2,9 +2,11 @@
 // longs, and the records' end with their windows.
 #include "dialog_record.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
+#include "handset/test/dialogs.h"
 #include "platform/user/layer_hooks.h"
 
 namespace handset::ui {
@@ -14,6 +16,7 @@ namespace {
 struct Dialogs {
     std::mutex lock;
     std::unordered_map<HWND, std::shared_ptr<DialogRecord>> records;
+    std::uint64_t made = 0;
 };
 
 Dialogs &TheDialogs()
@@ -62,6 +65,7 @@ void AddDialog(const std::shared_ptr<DialogRecord> &record)
     EnsureHooks();
     Dialogs &all = TheDialogs();
     std::lock_guard lock(all.lock);
+    record->order = ++all.made;
     all.records[record->window] = record;
 }
 
@@ -85,6 +89,20 @@ std::shared_ptr<DialogRecord> FindDialog(HWND window)
     return it == all.records.end() ? nullptr : it->second;
 }
 
+std::vector<HWND> AllDialogs()
+{
+    std::vector<std::pair<std::uint64_t, HWND>> found;
+    {
+        Dialogs &all = TheDialogs();
+        std::lock_guard lock(all.lock);
+        for (auto &entry : all.records) found.emplace_back(entry.second->order, entry.first);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<HWND> out;
+    for (auto &f : found) out.push_back(f.second);
+    return out;
+}
+
 std::shared_ptr<DialogRecord> DialogOf(HWND window)
 {
     for (HWND w = window; w; w = (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr)
@@ -93,3 +111,5 @@ std::shared_ptr<DialogRecord> DialogOf(HWND window)
 }
 
 } // namespace handset::ui
+
+std::vector<HWND> handset::test::OpenDialogs() { return handset::ui::AllDialogs(); }

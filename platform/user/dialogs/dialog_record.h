@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "handset/handset.h"
 
@@ -26,6 +28,7 @@ struct DialogRecord {
     HWND savedFocus = nullptr;
     int scrolled = 0;           // pixels the controls moved up (WS_VSCROLL)
     int loopDepth = 0;          // modal loops running for it
+    std::uint64_t order = 0;    // when it was made, for listing
 
     ~DialogRecord();
 };
@@ -34,6 +37,8 @@ struct DialogRecord {
 void AddDialog(const std::shared_ptr<DialogRecord> &record);
 void RemoveDialog(HWND window);
 std::shared_ptr<DialogRecord> FindDialog(HWND window);
+// Every dialog of the program, the oldest first.
+std::vector<HWND> AllDialogs();
 // The dialog a control belongs to: the window itself or its nearest ancestor
 // that is a dialog.
 std::shared_ptr<DialogRecord> DialogOf(HWND window);

@@ -83,21 +83,36 @@ const char16_t *ClassOfAtom(WORD atom)
     }
 }
 
+constexpr const char *kCutShort = kCutShort;
+
 bool Fail(const char **problem, const char *what)
 {
     *problem = what;
     return false;
 }
 
+bool ReadTemplateBody(const void *bytes, std::size_t size, DialogTemplate *out, const char **problem);
+
 } // namespace
 
-bool ReadDialogTemplate(const void *bytes, std::size_t size, DialogTemplate *out, const char **problem)
+TemplateCheck ReadDialogTemplate(const void *bytes, std::size_t size, DialogTemplate *out, const char **problem)
 {
     *problem = "";
-    if (!bytes) return Fail(problem, "no template");
+    if (!bytes) {
+        *problem = "no template";
+        return TemplateCheck::Damaged;
+    }
+    if (ReadTemplateBody(bytes, size, out, problem)) return TemplateCheck::Ok;
+    return *problem == kCutShort ? TemplateCheck::Damaged : TemplateCheck::Unsupported;
+}
+
+namespace {
+
+bool ReadTemplateBody(const void *bytes, std::size_t size, DialogTemplate *out, const char **problem)
+{
     Reader reader(static_cast<const BYTE *>(bytes), size);
     DLGTEMPLATE head;
-    if (!reader.Bytes(&head, sizeof head)) return Fail(problem, "a template cut short");
+    if (!reader.Bytes(&head, sizeof head)) return Fail(problem, kCutShort);
     if ((head.style & 0xFFFF) == 0x0001 && (head.style >> 16) == 0xFFFF)
         return Fail(problem, "an extended template (DLGTEMPLATEEX)");
     if (head.style & ~kDialogStyles) return Fail(problem, "dialog styles beyond the honoured ones");
@@ -112,19 +127,19 @@ bool ReadDialogTemplate(const void *bytes, std::size_t size, DialogTemplate *out
     std::u16string text;
     WORD ordinal = 0;
     bool isOrdinal = false;
-    if (!reader.TextOrOrdinal(&text, &ordinal, &isOrdinal)) return Fail(problem, "a template cut short");
+    if (!reader.TextOrOrdinal(&text, &ordinal, &isOrdinal)) return Fail(problem, kCutShort);
     if (isOrdinal || !text.empty()) return Fail(problem, "a dialog menu");
-    if (!reader.TextOrOrdinal(&text, &ordinal, &isOrdinal)) return Fail(problem, "a template cut short");
+    if (!reader.TextOrOrdinal(&text, &ordinal, &isOrdinal)) return Fail(problem, kCutShort);
     if (isOrdinal || !text.empty()) return Fail(problem, "a dialog class other than the default");
-    if (!reader.Text(&out->title)) return Fail(problem, "a template cut short");
+    if (!reader.Text(&out->title)) return Fail(problem, kCutShort);
     out->hasFont = (head.style & DS_SETFONT) != 0;
     if (out->hasFont && (!reader.Word(&out->pointSize) || !reader.Text(&out->face)))
-        return Fail(problem, "a template cut short");
+        return Fail(problem, kCutShort);
 
     out->items.clear();
     for (WORD i = 0; i < head.cdit; ++i) {
         DLGITEMTEMPLATE raw;
-        if (!reader.AlignToDword() || !reader.Bytes(&raw, sizeof raw)) return Fail(problem, "a template cut short");
+        if (!reader.AlignToDword() || !reader.Bytes(&raw, sizeof raw)) return Fail(problem, kCutShort);
         DialogItem item;
         item.style = raw.style;
         item.exStyle = raw.dwExtendedStyle;
@@ -133,7 +148,7 @@ bool ReadDialogTemplate(const void *bytes, std::size_t size, DialogTemplate *out
         item.cx = raw.cx;
         item.cy = raw.cy;
         item.id = raw.id;
-        if (!reader.TextOrOrdinal(&item.className, &ordinal, &isOrdinal)) return Fail(problem, "a template cut short");
+        if (!reader.TextOrOrdinal(&item.className, &ordinal, &isOrdinal)) return Fail(problem, kCutShort);
         if (isOrdinal) {
             const char16_t *name = ClassOfAtom(ordinal);
             if (!name) return Fail(problem, "a control class atom other than button, edit, static and listbox");
@@ -141,15 +156,17 @@ bool ReadDialogTemplate(const void *bytes, std::size_t size, DialogTemplate *out
         } else if (item.className.empty()) {
             return Fail(problem, "a control without a class");
         }
-        if (!reader.TextOrOrdinal(&item.text, &ordinal, &isOrdinal)) return Fail(problem, "a template cut short");
+        if (!reader.TextOrOrdinal(&item.text, &ordinal, &isOrdinal)) return Fail(problem, kCutShort);
         if (isOrdinal) return Fail(problem, "a control text given by ordinal");
         WORD extra = 0;
-        if (!reader.Word(&extra)) return Fail(problem, "a template cut short");
+        if (!reader.Word(&extra)) return Fail(problem, kCutShort);
         // The creation data's size counts its own size word.
-        if (extra > 2 && !reader.Skip(extra - 2u)) return Fail(problem, "a template cut short");
+        if (extra > 2 && !reader.Skip(extra - 2u)) return Fail(problem, kCutShort);
         out->items.push_back(std::move(item));
     }
     return true;
 }
+
+} // namespace
 
 } // namespace handset::ui

@@ -32,8 +32,9 @@ struct DialogTemplate {
 };
 
 // Reads a template; size is the resource's size, or 0 when the caller only
-// has the pointer (texts are then read up to a sane length). False, with
-// what was wrong, for a template outside the layout or the honoured subset.
-bool ReadDialogTemplate(const void *bytes, std::size_t size, DialogTemplate *out, const char **problem);
+// has the pointer (texts are then read up to a sane length). Damaged: not in
+// the layout; Unsupported: outside the honoured subset. problem says what.
+enum class TemplateCheck { Ok, Damaged, Unsupported };
+TemplateCheck ReadDialogTemplate(const void *bytes, std::size_t size, DialogTemplate *out, const char **problem);
 
 } // namespace handset::ui
