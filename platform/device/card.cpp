@@ -16,6 +16,7 @@
 #include "handset/test/device.h"
 #include "platform/device/device_internal.h"
 #include "platform/device/host_io.h"
+#include "shell_notify.h"
 
 namespace handset::device {
 
@@ -102,6 +103,7 @@ bool SetCardOn(const std::string &root, bool inserted)
     if (!ok) return false;
     DebugLog("storage card %s", inserted ? "inserted" : "pulled");
     CurrentCard(root);
+    shell::NotifyCardChange(inserted);
     return true;
 }
 

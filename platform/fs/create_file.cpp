@@ -10,10 +10,12 @@
 #include "handset/errors.h"
 #include "handset/fs.h"
 #include "handset/kernel.h"
+#include "handset/shell.h"
 #include "platform/fs/faults.h"
 #include "platform/fs/file_object.h"
 #include "platform/fs/file_table.h"
 #include "platform/fs/fs_internal.h"
+#include "shell_notify.h"
 
 namespace handset::fs {
 
@@ -109,6 +111,7 @@ HANDLE OpenFile(const char *call, LPCWSTR name, DWORD access, DWORD share, DWORD
     auto file = std::make_shared<FileObject>(fd, access, share, entry, root);
     file->dirty = written;
     HANDLE handle = kernel::AddHandle(std::move(file));
+    if (!path.exists) shell::NotifyFileChange(SHCNE_CREATE, path.handset);
     ::SetLastError(lastError);
     return handle;
 }

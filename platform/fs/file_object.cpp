@@ -10,8 +10,10 @@
 #include "handset/errors.h"
 #include "handset/fs.h"
 #include "handset/kernel.h"
+#include "handset/shell.h"
 #include "platform/fs/faults.h"
 #include "platform/fs/fs_internal.h"
+#include "shell_notify.h"
 
 namespace handset::fs {
 
@@ -62,9 +64,17 @@ FileObject::~FileObject()
 BOOL FileObject::OnHandleClosed()
 {
     CountCall();
-    std::lock_guard lock(mutex);
-    FaultHit fault = TakeFault("CloseHandle", handsetPath);
-    if (dirty && Alive() == ERROR_SUCCESS) StampLastWrite();
+    FaultHit fault;
+    bool updated = false;
+    {
+        std::lock_guard lock(mutex);
+        fault = TakeFault("CloseHandle", handsetPath);
+        bool alive = Alive() == ERROR_SUCCESS;
+        if (dirty && alive) StampLastWrite();
+        updated = changed && alive;
+    }
+    // Outside the lock: the shell reads the file's state for its record.
+    if (updated) shell::NotifyFileChange(SHCNE_UPDATEITEM, handsetPath);
     if (fault.fail) {
         ::SetLastError(fault.error);
         return FALSE;
@@ -90,6 +100,7 @@ void FileObject::StampLastWrite()
     timespec times[2] = {lastWrite_, lastWrite_};
     ::futimens(fd, times);
     dirty = false;
+    changed = true;
 }
 
 DWORD CheckSharing(const std::string &root, dev_t device, ino_t inode, DWORD access, DWORD share)

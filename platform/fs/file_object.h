@@ -47,6 +47,7 @@ public:
 
     std::mutex mutex; // one read, write or seek at a time
     bool dirty = false;
+    bool changed = false; // written through this handle: the shell hears of it at the close
 
 private:
     timespec lastWrite_;

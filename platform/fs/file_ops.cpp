@@ -14,12 +14,14 @@
 #include "handset/errors.h"
 #include "handset/fs.h"
 #include "handset/kernel.h"
+#include "handset/shell.h"
 #include "handset/test/device.h"
 #include "platform/device/host_io.h"
 #include "platform/fs/faults.h"
 #include "platform/fs/file_object.h"
 #include "platform/fs/file_table.h"
 #include "platform/fs/fs_internal.h"
+#include "shell_notify.h"
 
 namespace handset::fs {
 
@@ -151,6 +153,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes)
     DWORD kept = known ? (record.attributes & FILE_ATTRIBUTE_TEMPORARY) : 0;
     SetRecord(root, entry.metaKey,
               {(fileAttributes & (kSettableAttributes & ~FILE_ATTRIBUTE_NORMAL)) | kept, CreationOf(root, entry)});
+    handset::shell::NotifyFileChange(SHCNE_ATTRIBUTES, entry.path.handset);
     return TRUE;
 }
 
@@ -165,6 +168,7 @@ BOOL DeleteFileW(LPCWSTR fileName)
     if (IsOpen(root, entry.st.st_dev, entry.st.st_ino)) return Fail(ERROR_SHARING_VIOLATION);
     if (::unlink(entry.path.host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
     RemoveRecords(root, entry.metaKey);
+    handset::shell::NotifyFileChange(SHCNE_DELETE, entry.path.handset);
     return TRUE;
 }
 
@@ -200,6 +204,8 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName)
         return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
     MoveRecords(root, source.metaKey, target.metaKey);
     if (charged) handset::device::UseVolumeFree(root, target.path.volume, bytes);
+    handset::shell::NotifyFileChange(source.path.directory ? SHCNE_RENAMEFOLDER : SHCNE_RENAMEITEM, source.path.handset,
+                                     target.path.handset);
     return TRUE;
 }
 
@@ -257,6 +263,7 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     }
     DWORD attributes = EntryAttributes(root, source) & ~FILE_ATTRIBUTE_INROM & kStoredAttributes;
     SetRecord(root, target.metaKey, {attributes, DeviceNow()});
+    handset::shell::NotifyFileChange(target.path.exists ? SHCNE_UPDATEITEM : SHCNE_CREATE, target.path.handset);
     if (pullCard) handset::test::SetCard(false);
     return TRUE;
 }

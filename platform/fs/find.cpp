@@ -12,6 +12,7 @@
 #include "handset/kernel.h"
 #include "kernel_object.h"
 #include "platform/fs/fs_internal.h"
+#include "search_results.h"
 
 namespace handset::fs {
 
@@ -92,6 +93,21 @@ void Collect(const std::string &root, const HostEntry &search, std::vector<WIN32
 }
 
 } // namespace
+
+HANDLE OpenSearchOver(std::vector<WIN32_FIND_DATAW> results, WIN32_FIND_DATAW *first)
+{
+    if (results.empty()) {
+        ::SetLastError(ERROR_NO_MORE_FILES);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto object = std::make_shared<SearchObject>();
+    object->results = std::move(results);
+    *first = object->results[0];
+    object->next = 1;
+    HANDLE handle = kernel::AddHandle(object);
+    ::SetLastError(ERROR_SUCCESS);
+    return handle;
+}
 
 } // namespace handset::fs
 

@@ -7,8 +7,10 @@
 
 #include "handset/errors.h"
 #include "handset/fs.h"
+#include "handset/shell.h"
 #include "platform/fs/file_table.h"
 #include "platform/fs/fs_internal.h"
+#include "shell_notify.h"
 
 using namespace handset::fs;
 using handset::device::HostEntry;
@@ -24,6 +26,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
     if (entry.special == Special::Reserved) return Fail(ERROR_ACCESS_DENIED);
     if (::mkdir(entry.path.host.c_str(), 0755) != 0) return Fail(ErrorFromErrno(errno));
     SetRecord(CurrentRoot(), entry.metaKey, {0, DeviceNow()});
+    handset::shell::NotifyFileChange(SHCNE_MKDIR, entry.path.handset);
     return TRUE;
 }
 
@@ -42,5 +45,6 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
     if (::rmdir(entry.path.host.c_str()) != 0)
         return Fail(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
     RemoveRecords(root, entry.metaKey);
+    handset::shell::NotifyFileChange(SHCNE_RMDIR, entry.path.handset);
     return TRUE;
 }

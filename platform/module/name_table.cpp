@@ -12,6 +12,7 @@
 #include "handset/text.h"
 #include "module_names.h"
 #include "module_table.h"
+#include "optional_libraries.h"
 
 namespace handset::module {
 
@@ -126,6 +127,8 @@ std::optional<std::string> HostLibraryPath(const std::u16string &fileName)
     std::lock_guard lock(names.mutex);
     if (const NameRow *row = FindRow(names.hooked, fileName))
         return row->hostPath;
+    if (!handset::shell::LibraryOnDevice(fileName))
+        return std::nullopt;
     if (!names.tableRead)
         ReadTable(names);
     if (const NameRow *row = FindRow(names.table, fileName))

@@ -1,0 +1,61 @@
+// SHGetSpecialFolderPath: the personal folder, made on request.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "handset/handset.h"
+#include "handset/test/device.h"
+
+namespace {
+
+struct FolderCase {
+    const char *name;
+    bool presentBefore;
+    BOOL create;
+    BOOL result;
+    bool presentAfter;
+};
+
+class SpecialFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(SpecialFolder, GivesMyDocumentsAndMakesItOnlyWhenAsked)
+{
+    const FolderCase &c = GetParam();
+    handset::test::TemporaryDevice device;
+    std::filesystem::path host = std::filesystem::path(device.Root()) / "My Documents";
+    if (!c.presentBefore) std::filesystem::remove_all(host);
+
+    WCHAR path[MAX_PATH] = u"untouched";
+    EXPECT_EQ(SHGetSpecialFolderPath(nullptr, path, CSIDL_PERSONAL, c.create), c.result);
+    EXPECT_EQ(std::u16string(path), c.result ? u"\\My Documents" : u"");
+    EXPECT_EQ(std::filesystem::is_directory(host), c.presentAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpecialFolder,
+                         ::testing::Values(FolderCase{"present", true, FALSE, TRUE, true},
+                                           FolderCase{"presentCreate", true, TRUE, TRUE, true},
+                                           FolderCase{"missing", false, FALSE, FALSE, false},
+                                           FolderCase{"missingCreate", false, TRUE, TRUE, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SpecialFolderRefusals, OtherFoldersFailLoudly)
+{
+    handset::test::TemporaryDevice device;
+    handset::test::SetUnsupportedAborts(false);
+    WCHAR path[MAX_PATH] = u"untouched";
+    SetLastError(0);
+    EXPECT_FALSE(SHGetSpecialFolderPath(nullptr, path, 0x0026 /* program files */, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(std::u16string(path), u"untouched");
+    handset::test::SetUnsupportedAborts(true);
+}
+
+TEST(SpecialFolderRefusals, NoDeviceGivesNoFolder)
+{
+    handset::test::UseDeviceRoot("/nonexistent/shell-test-device");
+    WCHAR path[MAX_PATH];
+    EXPECT_FALSE(SHGetSpecialFolderPath(nullptr, path, CSIDL_PERSONAL, TRUE));
+    handset::test::UseDeviceRoot({});
+}
+
+} // namespace
