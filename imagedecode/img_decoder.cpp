@@ -24,7 +24,7 @@ CImgDecoder2::~CImgDecoder2() { EndDecode(); }
 void CImgDecoder2::StartDecode(DecodeSource *source, IMGINFO *info)
 {
     // The public operations always end a decode; a held one would leak.
-    EndDecode();
+    CImgDecoder2::EndDecode();
     const int type = GetFileType(source);
     m_current = MakeFormatDecoder(type);
     if (!m_current)

@@ -152,7 +152,7 @@ bool RequireTool(const std::string &program)
     return false;
 }
 
-std::string Run(const std::string &command)
+std::string Shell(const std::string &command)
 {
     const std::string program = command.substr(0, command.find(' '));
     if (!RequireTool(program))

@@ -74,7 +74,7 @@ void WriteFile(const std::string &path, const Bytes &bytes);
 // Runs a shell command; its standard output. A failure (or a missing tool)
 // is a test failure whose message names the command, and its output is "".
 // The tool's package is named when the program is not installed.
-std::string Run(const std::string &command);
+std::string Shell(const std::string &command);
 // The program must exist on PATH; a test failure with the package to install
 // otherwise (tools/setup-debian.sh installs them all).
 bool RequireTool(const std::string &program);
