@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "device_names.h"
+#include "kernel_names.h"
 #include "handset/device.h"
 #include "handset/kernel.h"
 #include "handset/module.h"
@@ -582,6 +583,11 @@ void ReleaseDeviceName(std::u16string_view name)
     for (SharedName &n : d->names)
         if (n.program == me && std::u16string_view(n.name) == name) n = SharedName{};
 }
+
+// The kernel asks about named mutexes from the start.
+struct NameHooks {
+    NameHooks() { handset::kernel::SetDeviceNameHooks(&HoldDeviceName, &ReleaseDeviceName); }
+} g_nameHooks;
 
 bool DeviceNameHeldElsewhere(std::u16string_view name)
 {
