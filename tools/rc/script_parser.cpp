@@ -1,6 +1,11 @@
 #include "script_parser.h"
 
+#include "dialog_statement.h"
+#include "menu_statement.h"
+#include "menubar_statement.h"
+#include "pixel_source.h"
 #include "source_text.h"
+#include "statement_reader.h"
 
 namespace rc {
 
@@ -27,15 +32,6 @@ std::vector<std::uint8_t> IconFile(std::vector<std::uint8_t> bytes, const Token 
     return bytes;
 }
 
-std::vector<std::uint8_t> BitmapFile(std::vector<std::uint8_t> bytes, const Token &file)
-{
-    // The handset keeps a bitmap resource without the file header.
-    constexpr std::size_t kFileHeader = 14;
-    if (bytes.size() < kFileHeader + 12 || bytes[0] != 'B' || bytes[1] != 'M')
-        throw RcError(file.where, "not a bitmap file");
-    return std::vector<std::uint8_t>(bytes.begin() + kFileHeader, bytes.end());
-}
-
 std::string Narrow(const std::u16string &text)
 {
     std::string out;
@@ -54,6 +50,18 @@ std::string Narrow(const std::u16string &text)
     return out;
 }
 
+std::vector<std::uint8_t> BitmapFile(std::vector<std::uint8_t> bytes, const Token &file)
+{
+    if (IsPixelSource(bytes)) {
+        return PixelSourceBitmap(bytes, file.where, Narrow(file.string));
+    }
+    // The handset keeps a bitmap resource without the file header.
+    constexpr std::size_t kFileHeader = 14;
+    if (bytes.size() < kFileHeader + 12 || bytes[0] != 'B' || bytes[1] != 'M')
+        throw RcError(file.where, "not a bitmap file");
+    return std::vector<std::uint8_t>(bytes.begin() + kFileHeader, bytes.end());
+}
+
 } // namespace
 
 ScriptParser::ScriptParser(Preprocessor &tokens, ResourceSet &resources) : tokens_(tokens), resources_(resources)
@@ -67,6 +75,15 @@ ScriptParser::ScriptParser(Preprocessor &tokens, ResourceSet &resources) : token
     typed_["RCDATA"] = file(kTypeRcData, AsIs);
     typed_["ICON"] = file(kTypeIcon, IconFile);
     typed_["BITMAP"] = file(kTypeBitmap, BitmapFile);
+    auto block = [this](Resource (*read)(StatementReader &, const ResourceId &, const Token &)) {
+        return [this, read](const ResourceId &name, const Token &keyword) {
+            StatementReader reader(tokens_);
+            resources_.Add(read(reader, name, keyword));
+        };
+    };
+    typed_["DIALOG"] = block(ReadDialog);
+    typed_["MENU"] = block(ReadMenu);
+    typed_["SHMENUBAR"] = block(ReadMenuBar);
 }
 
 bool ScriptParser::IsWord(const Token &token, const char *word) const

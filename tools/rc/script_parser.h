@@ -2,7 +2,9 @@
 //     STRINGTABLE BEGIN id [,] "text" ... END     (also { ... })
 //     name RCDATA "file"        the file's bytes
 //     name ICON "file"          the .ico file as it stands
-//     name BITMAP "file"        the .bmp file without its 14-byte file header
+//     name BITMAP "file"        the .bmp file without its 14-byte file header, or
+//                               a pixel source compiled to an 8-bit bitmap
+//     name DIALOG ..., name MENU ..., name SHMENUBAR ...   see their headers
 //     name TYPE "file"          any other type: an integer, a bare word or a
 //                               quoted name ("OSDGIFSRC", WAVE); the bytes
 // A name is an integer expression, or a word no #define names (a string name).
