@@ -3,6 +3,7 @@
 #include "camera/app/camera_app.h"
 #include "camera/app/camdeck_ids.h"
 #include "camera/app/command_line.h"
+#include "camera/app/outside_programs.h"
 #include "foundation/module_object.h"
 
 namespace {
@@ -27,18 +28,6 @@ void HandToRunningInstance(LPCWSTR commandLine)
     data.lpData = const_cast<WCHAR *>(argument.GetString());
     // Sent, so the text stays valid during the call.
     SendMessageW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-}
-
-void StartReplicationLog()
-{
-    if (FindWindowW(u"ReplLog", nullptr) != nullptr) return;
-    PROCESS_INFORMATION process{};
-    // Not waited for; on a device without it the start simply fails.
-    if (CreateProcessW(u"\\Windows\\repllog.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                       &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
 }
 
 } // namespace
