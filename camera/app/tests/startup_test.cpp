@@ -236,6 +236,46 @@ TEST_F(WindowTest, InitInstanceMakesBothWindowsAndWmCloseTakesThemDown)
     EXPECT_EQ(message.wParam, 0u);
 }
 
+TEST_F(WindowTest, InitInstanceFailsWhenABitmapOrAWindowCannotBeMade)
+{
+    struct Row {
+        const char *name;
+        bool failBitmap;
+        bool failWindow;
+        bool serviceClass;
+    };
+    const Row rows[] = {
+        {"bitmap", true, false, true},
+        {"main window", false, true, true},
+        {"service window", false, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        handset::test::ResetWindowSystem();
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = PlainProc;
+        windowClass.hInstance = Instance();
+        windowClass.lpszClassName = u"VOKRA20_Main";
+        ASSERT_NE(RegisterClassW(&windowClass), 0);
+        if (row.serviceClass) {
+            windowClass.lpszClassName = u"TESM_AGENT";
+            ASSERT_NE(RegisterClassW(&windowClass), 0);
+        }
+        if (row.failBitmap) handset::test::FailNextCalls(handset::test::FailingCall::CreateDIBSection, 1);
+        if (row.failWindow) handset::test::FailNextCalls(handset::test::FailingCall::CreateWindowExW, 1);
+        CCameraApp app;
+        EXPECT_FALSE(app.InitInstance(u"", SW_SHOW));
+        EXPECT_EQ(app.serviceWindow, nullptr);
+    }
+}
+
+TEST_F(WindowTest, TheProgramsIconIsAResource)
+{
+    HICON icon = LoadIconW(Instance(), MAKEINTRESOURCEW(IDI_CAMDECK));
+    EXPECT_NE(icon, nullptr);
+    if (icon) DestroyIcon(icon);
+}
+
 // ---- The hand-over ------------------------------------------------------------
 
 struct HandoverRow {
