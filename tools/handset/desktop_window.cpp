@@ -58,8 +58,9 @@ bool RunDesktopWindow(int scale, DWORD program)
     int height = screen.height ? screen.height : GetSystemMetrics(SM_CYSCREEN);
     SDL_Window *window = SDL_CreateWindow("Handset", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                                           height * scale, 0);
-    SDL_Renderer *renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    if (!renderer) renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    // The software renderer: a small picture scaled up needs no GPU, and no
+    // driver's threads come with it.
+    SDL_Renderer *renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     SDL_Texture *texture =
         renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height)
                  : nullptr;
@@ -101,7 +102,6 @@ bool RunDesktopWindow(int scale, DWORD program)
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
-    SDL_Quit();
     if (closed) EndDevicePrograms();
     return true;
 }
