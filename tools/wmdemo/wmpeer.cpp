@@ -64,6 +64,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     LRESULT result = SendMessageW(first, WM_COPYDATA, reinterpret_cast<WPARAM>(mine), reinterpret_cast<LPARAM>(&data));
     COPYDATASTRUCT empty{8, 0, nullptr};
     LRESULT emptyResult = SendMessageW(first, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty));
+    // Over 1 MiB: refused before anything travels.
+    std::string huge((1u << 20) + 1, 'x');
+    COPYDATASTRUCT tooBig{9, static_cast<DWORD>(huge.size()), huge.data()};
+    SetLastError(0);
+    LRESULT bigResult = SendMessageW(first, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&tooBig));
+    DWORD bigError = GetLastError();
 
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"WmPeerMutex");
     DWORD mutexError = GetLastError();
@@ -72,9 +78,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     bool deactivated = PumpUntil([] { return g_deactivated; }, 5000);
 
     char report[160];
-    std::snprintf(report, sizeof report, "result=%ld empty=%ld mutex=%u deactivated=%d foreground=%d",
-                  static_cast<long>(result), static_cast<long>(emptyResult), mutexError, deactivated ? 1 : 0,
-                  GetForegroundWindow() == first ? 1 : 0);
+    std::snprintf(report, sizeof report, "result=%ld empty=%ld big=%ld/%u mutex=%u deactivated=%d foreground=%d",
+                  static_cast<long>(result), static_cast<long>(emptyResult), static_cast<long>(bigResult), bigError,
+                  mutexError, deactivated ? 1 : 0, GetForegroundWindow() == first ? 1 : 0);
     COPYDATASTRUCT reply{2, static_cast<DWORD>(std::string(report).size()), report};
     SendMessageW(first, WM_COPYDATA, reinterpret_cast<WPARAM>(mine), reinterpret_cast<LPARAM>(&reply));
 

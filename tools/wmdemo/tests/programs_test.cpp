@@ -20,6 +20,7 @@ struct Received {
     bool nullForEmpty = false;
     bool zerosAfter = false;
     std::string report;
+    bool sawHuge = false;
     std::vector<std::pair<UINT, WPARAM>> activation;
 };
 Received g_received;
@@ -31,6 +32,10 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (data->dwData == 2) {
             g_received.report.assign(static_cast<const char *>(data->lpData), data->cbData);
             return 1;
+        }
+        if (data->dwData == 9) {
+            g_received.sawHuge = true;
+            return 9;
         }
         if (data->dwData == 8) {
             g_received.nullForEmpty = data->cbData == 0 && data->lpData == nullptr;
@@ -102,6 +107,8 @@ TEST_F(ProgramsTest, TheSecondProgramFindsSendsToAndBringsForwardTheFirst)
     int sum = 'a' + 'b' + 'c' + 0xFF + 'z';
     EXPECT_NE(g_received.report.find("result=" + std::to_string(sum) + " "), std::string::npos) << g_received.report;
     EXPECT_NE(g_received.report.find("empty=2 "), std::string::npos) << g_received.report;
+    EXPECT_NE(g_received.report.find("big=0/87 "), std::string::npos) << g_received.report;
+    EXPECT_FALSE(g_received.sawHuge);
     EXPECT_NE(g_received.report.find("mutex=183 "), std::string::npos) << g_received.report;
     EXPECT_NE(g_received.report.find("deactivated=1"), std::string::npos) << g_received.report;
     EXPECT_NE(g_received.report.find("foreground=1"), std::string::npos) << g_received.report;
