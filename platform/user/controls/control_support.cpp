@@ -2,8 +2,16 @@
 #include "control_support.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace handset::ui {
+
+namespace {
+std::atomic<int> g_liveStates{0};
+} // namespace
+
+void CountControlState(int change) { g_liveStates += change; }
+int LiveControlStates() { return g_liveStates.load(); }
 
 void NotifyParent(HWND control, WORD code)
 {

@@ -14,6 +14,10 @@
 
 namespace handset::ui {
 
+// Control states alive in the program (for the tests of leaks).
+void CountControlState(int change);
+int LiveControlStates();
+
 template <class State>
 class ControlStates {
 public:
@@ -22,7 +26,11 @@ public:
         std::call_once(listening_, [this] {
             handset::user::AddDestroyListener([this](HWND gone) { Remove(gone); });
         });
-        auto state = std::make_shared<State>();
+        auto state = std::shared_ptr<State>(new State, [](State *gone) {
+            delete gone;
+            CountControlState(-1);
+        });
+        CountControlState(1);
         std::lock_guard lock(lock_);
         states_[window] = state;
         return state;

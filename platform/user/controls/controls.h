@@ -22,6 +22,9 @@ void MakeSpinner(HWND listBox, HWND upDown);
 HWND SpinnerUpDown(HWND listBox);
 // Per kind, for ControlKeepsUpDown.
 bool ListBoxKeepsUpDown(HWND control);
+// A plain list box whose selection cannot move that way (at its first or last
+// entry, or empty): up and down then move the dialog's focus on.
+bool ListBoxAtEdge(HWND control, bool up);
 bool IsListView(HWND control);
 bool IsTreeView(HWND control);
 // The up-down's side of a spinner change: the notification to the dialog;

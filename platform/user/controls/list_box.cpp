@@ -127,6 +127,15 @@ bool ListBoxKeepsUpDown(HWND control)
     return s && !s->upDown;
 }
 
+bool ListBoxAtEdge(HWND control, bool up)
+{
+    auto s = StatesOf<ListBoxState>().Find(control);
+    if (!s || s->upDown) return false;
+    int count = static_cast<int>(s->entries.size());
+    if (count == 0) return true;
+    return up ? s->selection == 0 : s->selection == count - 1;
+}
+
 HWND SpinnerUpDown(HWND listBox)
 {
     auto s = StatesOf<ListBoxState>().Find(listBox);

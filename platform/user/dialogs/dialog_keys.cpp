@@ -5,8 +5,8 @@
 // WM_COMMAND(IDOK, 0) to the dialog unless the control is a button that takes
 // it (a check box toggles); up and down move the focus to the previous or
 // next visible, enabled WS_TABSTOP control, wrapping, except in a control
-// that keeps them for its own selection (a plain list box, a list view, a
-// tree view); left and right go to a control that wants arrows; every other
+// that keeps them for its own selection (a plain list box until its first or
+// last entry, a list view, a tree view); left and right go to a control that wants arrows; every other
 // key goes to the control, and becomes characters for it when it wants them.
 #include <algorithm>
 #include <vector>
@@ -138,10 +138,14 @@ bool RouteDialogKey(const std::shared_ptr<DialogRecord> &d, MSG &message)
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
         return true;
     case VK_UP:
-    case VK_DOWN:
-        if ((code & DLGC_WANTARROWS) && ControlKeepsUpDown(control)) Deliver(message, false);
-        else MoveDialogFocus(d, message.wParam == VK_DOWN);
+    case VK_DOWN: {
+        bool up = message.wParam == VK_UP;
+        if ((code & DLGC_WANTARROWS) && ControlKeepsUpDown(control) && !ListBoxAtEdge(control, up))
+            Deliver(message, false);
+        else
+            MoveDialogFocus(d, !up);
         return true;
+    }
     case VK_LEFT:
     case VK_RIGHT:
         if (code & DLGC_WANTARROWS) Deliver(message, false);

@@ -7,6 +7,7 @@
 #include "dialog_record.h"
 #include "handset/test/dialogs.h"
 #include "handset/test/modules.h"
+#include "platform/user/controls/control_support.h"
 #include "platform/user/controls/image_list.h"
 
 namespace handset::ui {
@@ -106,5 +107,6 @@ std::u16string HtmlViewSource(HWND control) { return AskHtmlView(control, u"Html
 std::u16string HtmlViewNavigation(HWND control) { return AskHtmlView(control, u"HtmlViewTestNavigation"); }
 
 int LiveImageLists() { return handset::ui::LiveImageLists(); }
+int LiveControlStates() { return handset::ui::LiveControlStates(); }
 
 } // namespace handset::test

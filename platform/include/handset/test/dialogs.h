@@ -39,7 +39,9 @@ HANDSET_API void SetHtmlViewMissing(bool missing);
 HANDSET_API std::u16string HtmlViewSource(HWND control);
 HANDSET_API std::u16string HtmlViewNavigation(HWND control);
 
-// Image lists alive in this program.
+// Image lists alive in this program, and what the controls keep for their
+// windows (it goes with each window, whatever a subclass does).
 HANDSET_API int LiveImageLists();
+HANDSET_API int LiveControlStates();
 
 } // namespace handset::test
