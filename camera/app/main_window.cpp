@@ -2,7 +2,6 @@
 // second instance, and closing. Commands, keys and timers come later.
 #include "camera/app/camera_app.h"
 #include "camera/app/command_line.h"
-#include "viewer/media_viewer.h"
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -18,9 +17,6 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_ERASEBKGND:
         return 1;
     case WM_CLOSE:
-        if (g_app.viewer != nullptr) g_app.viewer->Close();
-        DestroyMediaViewer(g_app.viewer);
-        g_app.viewer = nullptr;
         g_app.FreeOsdBitmap();
         DestroyWindow(g_app.mainWindow);
         DestroyWindow(g_app.serviceWindow);

@@ -316,7 +316,8 @@ TEST_P(HandoverTable, StoresTheCodeAndPostsOnce)
     // The characters live in a block of exactly cbData bytes, so a read past
     // them is caught by the address sanitizer.
     std::vector<BYTE> block(row.cbData);
-    std::memcpy(block.data(), row.bytes.data(), std::min<size_t>(row.cbData, row.bytes.size() * 2));
+    size_t copied = std::min<size_t>(row.cbData, row.bytes.size() * 2);
+    if (copied) std::memcpy(block.data(), row.bytes.data(), copied);
     COPYDATASTRUCT data{row.dwData, row.cbData, row.nullData ? nullptr : block.data()};
     if (row.cbData == 0 && !row.nullData) data.lpData = reinterpret_cast<void *>(0x10);   // never to be read
 
