@@ -1,5 +1,6 @@
-// The dialog, menu and bitmap statements of a module's script, read back by
-// the calls that use them: the dialog manager, LoadMenuW and the image lists.
+// The dialog, menu, soft-key bar and bitmap statements of a module's script,
+// read back by the calls that use them: the dialog manager, LoadMenuW,
+// SHCreateMenuBar and the image lists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kDialog = 501, kMenu = 200, kPictures = 301;
+constexpr int kDialog = 501, kMenu = 200, kBar = 103, kPictures = 301;
 
 class ResourceStatements : public ::testing::Test {
 protected:
@@ -89,6 +90,30 @@ TEST_F(ResourceStatements, LoadMenuReadsTheMenuTemplate)
     EXPECT_EQ(GetMenuState(popup, 2008, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
     EXPECT_EQ(GetMenuState(popup, 2002, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
     EXPECT_TRUE(DestroyMenu(menu));
+}
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ResourceStatements, TheSoftKeyBarIsBuiltFromTheBarResource)
+{
+    WNDCLASSW c{};
+    c.lpfnWndProc = PlainProc;
+    c.lpszClassName = u"BarOwner";
+    ASSERT_NE(RegisterClassW(&c), 0);
+    HWND owner = CreateWindowExW(0, u"BarOwner", u"", WS_VISIBLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    SHMENUBARINFO info{};
+    info.cbSize = sizeof info;
+    info.hwndParent = owner;
+    info.nToolBarId = kBar;
+    info.hInstRes = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    EXPECT_NE(info.hwndMB, nullptr);
+    EXPECT_EQ(SHFindMenuBar(owner), info.hwndMB);
 }
 
 TEST_F(ResourceStatements, TheImageListCutsThePixelSourceBitmap)
