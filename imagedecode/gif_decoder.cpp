@@ -54,7 +54,7 @@ CGifDecoder2::CGifDecoder2() noexcept
     : m_screenWidth(0), m_screenHeight(0), m_frameCount(0), m_globalCount(0), m_globalPalette{},
       m_backgroundIndex(0), m_globalBits(0), m_minCodeSize(0), m_clearCode(0), m_endCode(0), m_nextCode(0),
       m_codeWidth(0), m_widthLimit(0), m_previous(kNoCode), m_previousFirst(0), m_stackDepth(0), m_bitBuffer(0),
-      m_bitCount(0), m_advanced(FALSE), m_dataEnded(TRUE), m_blockSize(0), m_blockNext(0), m_block(nullptr)
+      m_bitCount(0), m_dataEnded(TRUE), m_blockSize(0), m_blockNext(0), m_block(nullptr)
 {
 }
 
@@ -255,7 +255,6 @@ void CGifDecoder2::StartLzw(DecodeSource *source)
     m_blockNext = 0;
     m_block = m_blockData;
     m_dataEnded = FALSE;
-    m_advanced = FALSE;
     BYTE codeSize = 0;
     if (!ReadByte(source, &codeSize))
         m_dataEnded = TRUE;
@@ -270,105 +269,140 @@ void CGifDecoder2::StartLzw(DecodeSource *source)
     ClearTable();
 }
 
-BOOL CGifDecoder2::NextDataByte(DecodeSource *source, BYTE *byte)
+BOOL CGifDecoder2::NextBlock(DecodeSource *source)
 {
-    if (m_blockNext >= m_blockSize) {
-        if (m_dataEnded)
-            return FALSE;
-        BYTE size = 0;
-        int got = 0;
-        if (ReadByte(source, &size) && size != 0)
-            m_block = pixread::TakeBytes(source, m_blockData, size, &got);
-        if (got == 0) {
-            m_dataEnded = TRUE;
-            return FALSE;
-        }
-        m_blockSize = got;
-        m_blockNext = 0;
+    m_blockSize = 0;
+    m_blockNext = 0;
+    if (m_dataEnded)
+        return FALSE;
+    BYTE size = 0;
+    int got = 0;
+    if (ReadByte(source, &size) && size != 0)
+        m_block = pixread::TakeBytes(source, m_blockData, size, &got);
+    if (got == 0) {
+        m_dataEnded = TRUE;
+        return FALSE;
     }
-    *byte = m_block[m_blockNext++];
+    m_blockSize = got;
     return TRUE;
-}
-
-int CGifDecoder2::ReadCode(DecodeSource *source)
-{
-    while (m_bitCount < m_codeWidth) {
-        BYTE byte = 0;
-        if (!NextDataByte(source, &byte))
-            return -1;
-        m_bitBuffer |= static_cast<DWORD>(byte) << m_bitCount;
-        m_bitCount += 8;
-    }
-    const int code = static_cast<int>(m_bitBuffer & kCodeMasks[m_codeWidth]);
-    m_bitBuffer >>= m_codeWidth;
-    m_bitCount -= m_codeWidth;
-    // A full table stays as it is until a clear code: only a read that moves
-    // the next code on may define an entry.
-    m_advanced = m_nextCode < kTableSize + 1;
-    if (m_advanced)
-        ++m_nextCode;
-    if (m_nextCode > m_widthLimit && m_codeWidth < 12) {
-        m_widthLimit <<= 1;
-        ++m_codeWidth;
-    }
-    return code;
 }
 
 BOOL CGifDecoder2::DecodeLine(DecodeSource *source, BYTE *line, int width)
 {
     if (m_dataEnded && m_stackDepth == 0)
         return FALSE;
+    // The state in locals: stores into the line (bytes) would otherwise make
+    // the compiler read every member again after each pixel.
+    BYTE *const stack = m_stack;
+    BYTE *const suffix = m_suffix;
+    WORD *const prefix = m_prefix;
+    const int clear = m_clearCode;
+    const int end = m_endCode;
+    int depth = m_stackDepth;
+    DWORD bits = m_bitBuffer;
+    int count = m_bitCount;
+    int codeWidth = m_codeWidth;
+    int widthLimit = m_widthLimit;
+    int next = m_nextCode;
+    int previous = m_previous;
+    int previousFirst = m_previousFirst;
+    const BYTE *block = m_block;
+    int blockNext = m_blockNext;
+    int blockSize = m_blockSize;
+    bool ended = m_dataEnded;
+
     int filled = 0;
-    while (filled < width && m_stackDepth > 0)
-        line[filled++] = m_stack[--m_stackDepth];
-    while (filled < width && !m_dataEnded) {
-        const int code = ReadCode(source);
-        if (code < 0)
+    while (filled < width && depth > 0)
+        line[filled++] = stack[--depth];
+    while (filled < width && !ended) {
+        // The next code: its bits, least significant first, from the sub-blocks.
+        while (count < codeWidth) {
+            if (blockNext >= blockSize) {
+                m_blockNext = blockNext;
+                if (!NextBlock(source)) {
+                    ended = true;
+                    break;
+                }
+                block = m_block;
+                blockNext = 0;
+                blockSize = m_blockSize;
+            }
+            bits |= static_cast<DWORD>(block[blockNext++]) << count;
+            count += 8;
+        }
+        if (ended)
             break;   // the data ended: the rest of the line keeps what it held
-        if (code == m_endCode) {
-            m_dataEnded = TRUE;
+        const int code = static_cast<int>(bits & kCodeMasks[codeWidth]);
+        bits >>= codeWidth;
+        count -= codeWidth;
+        // A full table stays as it is until a clear code: only a read that
+        // moves the next code on may define an entry.
+        const bool advanced = next < kTableSize + 1;
+        if (advanced)
+            ++next;
+        if (next > widthLimit && codeWidth < 12) {
+            widthLimit <<= 1;
+            ++codeWidth;
+        }
+
+        if (code == end) {
+            ended = true;
             break;
         }
-        if (code == m_clearCode) {
-            ClearTable();
+        if (code == clear) {
+            std::fill(prefix, prefix + kTableSize, static_cast<WORD>(kNoCode));
+            next = end + 1;
+            codeWidth = m_minCodeSize + 1;
+            widthLimit = 1 << codeWidth;
+            previous = kNoCode;
             continue;
         }
         int first;
-        if (code < m_clearCode) {
+        if (code < clear) {
             line[filled++] = static_cast<BYTE>(code);
             first = code;
         } else {
             int trace = code;
-            if (m_prefix[code] == kNoCode) {
+            if (prefix[code] == kNoCode) {
                 // Only the code being defined may come without an entry: the
                 // previous string and its own first pixel.
-                if (code != m_nextCode - 2 || m_previous == kNoCode)
+                if (code != next - 2 || previous == kNoCode)
                     RaiseBadData(kPlaceLzw, 1);
-                m_stack[m_stackDepth++] = static_cast<BYTE>(m_previousFirst);
-                trace = m_previous;
+                stack[depth++] = static_cast<BYTE>(previousFirst);
+                trace = previous;
             }
             int links = 0;
-            while (trace > m_clearCode && trace < kTableSize) {
+            while (trace > clear && trace < kTableSize) {
                 if (++links >= kTableSize - 2)
                     RaiseBadData(kPlaceLzw, 2);
-                m_stack[m_stackDepth++] = m_suffix[trace];
-                trace = m_prefix[trace];
+                stack[depth++] = suffix[trace];
+                trace = prefix[trace];
             }
             if (trace >= kTableSize)
                 RaiseBadData(kPlaceLzw, 2);
-            m_stack[m_stackDepth++] = static_cast<BYTE>(trace);
+            stack[depth++] = static_cast<BYTE>(trace);
             first = trace;
-            while (filled < width && m_stackDepth > 0)
-                line[filled++] = m_stack[--m_stackDepth];
+            while (filled < width && depth > 0)
+                line[filled++] = stack[--depth];
         }
-        if (m_previous != kNoCode && m_advanced) {
-            const int entry = m_nextCode - 2;
-            m_prefix[entry] = static_cast<WORD>(m_previous);
-            m_suffix[entry] = static_cast<BYTE>(first);
+        if (previous != kNoCode && advanced) {
+            prefix[next - 2] = static_cast<WORD>(previous);
+            suffix[next - 2] = static_cast<BYTE>(first);
         }
-        m_previous = code;
-        m_previousFirst = first;
+        previous = code;
+        previousFirst = first;
     }
+
+    m_stackDepth = depth;
+    m_bitBuffer = bits;
+    m_bitCount = count;
+    m_codeWidth = codeWidth;
+    m_widthLimit = widthLimit;
+    m_nextCode = next;
+    m_previous = previous;
+    m_previousFirst = previousFirst;
+    m_blockNext = blockNext;
+    m_dataEnded = ended;
     return TRUE;
 }
 

@@ -46,9 +46,9 @@ private:
 
     void StartLzw(DecodeSource *source);
     void ClearTable() noexcept;
-    // The next code, or -1 once the data has ended.
-    int ReadCode(DecodeSource *source);
-    BOOL NextDataByte(DecodeSource *source, BYTE *byte);
+    // The next data sub-block; FALSE (and the data has ended) at a size-0
+    // sub-block or the end of the source.
+    BOOL NextBlock(DecodeSource *source);
     // Decodes the next line into line (width pixels). FALSE when nothing
     // was left for it: the data had ended before the line.
     BOOL DecodeLine(DecodeSource *source, BYTE *line, int width);
@@ -80,7 +80,6 @@ private:
     int m_stackDepth;
     DWORD m_bitBuffer;
     int m_bitCount;
-    BOOL m_advanced;       // the last code's read moved the next code on
     BOOL m_dataEnded;      // no code is read for this frame any more
 
     // The current data sub-block: its size and read index, apart from the

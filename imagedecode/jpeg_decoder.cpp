@@ -185,6 +185,15 @@ void CJpegDecoder2::DoDecode(DecodeSource *, IMGLAYER *layer, int, int fast)
         }
     }
 
+    // libjpeg-turbo can write blue, green, red itself: the same values the
+    // row copy would store, without the copy.
+    const bool bgr = m_info.out_color_space == JCS_RGB;
+#if defined(JCS_EXTENSIONS)
+    if (bgr)
+        m_info.out_color_space = JCS_EXT_BGR;
+#else
+#error "the decoder relies on libjpeg-turbo's blue, green, red output"
+#endif
     if (!Landed(&m_error, [this] { jpeg_start_decompress(&m_info); })) {
         if (m_error.code == JERR_OUT_OF_MEMORY)
             RaiseLibraryError(m_error.code);
@@ -194,17 +203,23 @@ void CJpegDecoder2::DoDecode(DecodeSource *, IMGLAYER *layer, int, int fast)
     lh = m_info.output_height;
     const int components = m_info.output_components;
     const int bytesPerPixel = grey ? 1 : 3;
+    // Rows that libjpeg can write into the picture as they are: grey, or
+    // blue, green, red.
+    const bool direct = (grey && components == 1) || (bgr && components == 3);
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(width + layer->extraPixels) * bytesPerPixel;
     BYTE *row = static_cast<BYTE *>(pixread::AllocateDecodeBlock(static_cast<std::size_t>(lw * components),
                                                                  {ERRMOD_JPEG_DECODER, kPlaceRowBuffer, 11}));
-    // One scan line into target; false when libjpeg gave up.
+    // One scan line into target (the row buffer when NULL); false when
+    // libjpeg gave up.
     auto readLine = [this, &row](BYTE *target) {
         JSAMPROW line = target ? target : row;
         return Landed(&m_error, [this, &line] { jpeg_read_scanlines(&m_info, &line, 1); });
     };
+    // Blue, green, red from the third, second and first component of a
+    // colour row; as they are when libjpeg wrote them in that order.
     auto convert = [&](BYTE *out, std::int64_t first, std::int64_t span, int count) {
-        if (grey)
-            pixread::MapRow1(row, static_cast<int>(first), static_cast<int>(span), out, count);
+        if (direct)
+            pixread::MapRowN(row, bytesPerPixel, static_cast<int>(first), static_cast<int>(span), out, count);
         else
             pixread::MapRowBgr(row, components, static_cast<int>(first), static_cast<int>(span), out, count);
     };
@@ -214,7 +229,6 @@ void CJpegDecoder2::DoDecode(DecodeSource *, IMGLAYER *layer, int, int fast)
         // The whole, possibly scaled, picture: row for row.
         while (complete && m_info.output_scanline < m_info.output_height) {
             BYTE *out = layer->pixels + static_cast<std::ptrdiff_t>(m_info.output_scanline) * rowBytes;
-            const bool direct = grey && components == 1;
             complete = readLine(direct ? out : nullptr);
             if (complete && !direct)
                 convert(out, 0, lw, width);
