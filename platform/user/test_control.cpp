@@ -403,9 +403,16 @@ bool SetCardInserted(bool inserted) { return handset::device::SetCardInserted(in
 
 bool SetDeviceClock(const SYSTEMTIME &local)
 {
+    // The device keeps its clock setting in UTC; the caller speaks the
+    // handset's local time.
+    FILETIME localTime, utcTime;
+    SYSTEMTIME utc;
+    if (!SystemTimeToFileTime(&local, &localTime) || !LocalFileTimeToFileTime(&localTime, &utcTime) ||
+        !FileTimeToSystemTime(&utcTime, &utc))
+        return false;
     char text[64];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay,
-                  local.wHour, local.wMinute, local.wSecond);
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", utc.wYear, utc.wMonth, utc.wDay, utc.wHour,
+                  utc.wMinute, utc.wSecond);
     return handset::device::WriteSetting("clock", text);
 }
 

@@ -92,6 +92,7 @@ HANDSET_API bool SetBattery(int percent, bool charging);
 HANDSET_API bool SetNoBattery();
 HANDSET_API bool SetAvailableMemory(std::uint64_t bytes);
 HANDSET_API bool SetCardInserted(bool inserted);
+// The handset's local time (stored as UTC by the device's time-zone bias).
 HANDSET_API bool SetDeviceClock(const SYSTEMTIME &local);
 HANDSET_API bool SetMmsLimit(std::uint64_t bytes);
 
