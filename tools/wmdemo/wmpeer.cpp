@@ -71,17 +71,34 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     LRESULT bigResult = SendMessageW(first, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&tooBig));
     DWORD bigError = GetLastError();
 
+    // Painting carried to the first program: done before UpdateWindow returns.
+    RECT part{0, 0, 20, 20};
+    InvalidateRect(first, &part, FALSE);
+    UpdateWindow(first);
+    SendMessageW(first, WM_USER + 5, 0, 0);
+
+    // Its executable and ours, by the process handle and by NULL.
+    DWORD firstProcess = 0;
+    GetWindowThreadProcessId(first, &firstProcess);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, firstProcess);
+    WCHAR firstPath[MAX_PATH] = {}, ownPath[MAX_PATH] = {};
+    if (process) GetModuleFileNameW(reinterpret_cast<HMODULE>(process), firstPath, MAX_PATH);
+    if (process) CloseHandle(process);
+    GetModuleFileNameW(nullptr, ownPath, MAX_PATH);
+
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"WmPeerMutex");
     DWORD mutexError = GetLastError();
 
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(first) | 1));
     bool deactivated = PumpUntil([] { return g_deactivated; }, 5000);
 
-    char report[160];
+    char report[1024];
     std::snprintf(report, sizeof report, "result=%ld empty=%ld big=%ld/%u mutex=%u deactivated=%d foreground=%d",
                   static_cast<long>(result), static_cast<long>(emptyResult), static_cast<long>(bigResult), bigError,
                   mutexError, deactivated ? 1 : 0, GetForegroundWindow() == first ? 1 : 0);
-    COPYDATASTRUCT reply{2, static_cast<DWORD>(std::string(report).size()), report};
+    std::string text = report;
+    text += " first=" + handset::text::ToUtf8(firstPath) + " own=" + handset::text::ToUtf8(ownPath);
+    COPYDATASTRUCT reply{2, static_cast<DWORD>(text.size()), text.data()};
     SendMessageW(first, WM_COPYDATA, reinterpret_cast<WPARAM>(mine), reinterpret_cast<LPARAM>(&reply));
 
     bool gone = PumpUntil([first] { return !IsWindow(first); }, 10000);

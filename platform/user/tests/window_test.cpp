@@ -234,3 +234,53 @@ TEST_F(WindowManagerTest, EnumWindowsAndGetWindowFollowTheZOrder)
 }
 
 } // namespace
+
+namespace {
+
+using namespace wmtest;
+
+class TestControlTest : public WindowTest {};
+
+TEST_F(TestControlTest, TheWindowTreeListsWindowsTopFirstWithTheirChildren)
+{
+    HWND a = Make(WS_VISIBLE, nullptr, RECT{0, 20, 176, 200}, u"a");
+    HWND child = Make(WS_VISIBLE | WS_DISABLED, a, RECT{5, 5, 25, 15}, u"child");
+    HWND owned = Make(WS_POPUP, a, RECT{0, 40, 100, 80}, u"owned");
+    auto tree = handset::test::WindowTree();
+    ASSERT_EQ(tree.size(), 3u);
+    EXPECT_EQ(tree[0].handle, owned);
+    EXPECT_EQ(tree[0].owner, a);
+    EXPECT_FALSE(tree[0].visible);
+    EXPECT_EQ(tree[1].handle, a);
+    EXPECT_TRUE(tree[1].foreground);
+    EXPECT_EQ(tree[2].handle, child);
+    EXPECT_EQ(tree[2].parent, a);
+    EXPECT_FALSE(tree[2].enabled);
+    EXPECT_EQ(tree[2].rect.top, 25);  // screen coordinates
+    EXPECT_EQ(tree[2].className, std::u16string(kClass));
+    EXPECT_EQ(tree[2].text, u"child");
+}
+
+TEST_F(TestControlTest, CommandsGoToAWindowFoundByItsClass)
+{
+    HWND w = Make(0, nullptr, RECT{0, 20, 176, 200});
+    EXPECT_TRUE(handset::test::PostCommandToClass(kClass, 2010));
+    EXPECT_FALSE(handset::test::PostCommandToClass(u"NoSuchClass", 1));
+    Pump();
+    auto events = Journal::Get().Events();
+    bool seen = false;
+    for (const Event &e : events)
+        if (e.window == w && e.message == WM_COMMAND && LOWORD(e.wParam) == 2010) seen = true;
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(TestControlTest, TheNextWindowsCanBeMadeToFail)
+{
+    handset::test::FailNextCalls(handset::test::FailingCall::CreateWindowExW, 2);
+    EXPECT_EQ(Make(0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(Make(0), nullptr);
+    EXPECT_NE(Make(0), nullptr);
+}
+
+} // namespace

@@ -21,6 +21,8 @@ struct Received {
     bool zerosAfter = false;
     std::string report;
     bool sawHuge = false;
+    int paints = 0;
+    int paintsWhenAsked = -1;
     std::vector<std::pair<UINT, WPARAM>> activation;
 };
 Received g_received;
@@ -49,6 +51,11 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         LRESULT sum = 0;
         for (DWORD i = 0; i < data->cbData; ++i) sum += bytes[i];
         return sum;
+    }
+    if (message == WM_PAINT) g_received.paints++;
+    if (message == WM_USER + 5) {
+        g_received.paintsWhenAsked = g_received.paints;
+        return 0;
     }
     if (message == WM_NCACTIVATE || message == WM_ACTIVATE)
         g_received.activation.emplace_back(message, LOWORD(wParam));
@@ -113,6 +120,12 @@ TEST_F(ProgramsTest, TheSecondProgramFindsSendsToAndBringsForwardTheFirst)
     EXPECT_NE(g_received.report.find("deactivated=1"), std::string::npos) << g_received.report;
     EXPECT_NE(g_received.report.find("foreground=1"), std::string::npos) << g_received.report;
     EXPECT_EQ(GetForegroundWindow(), target);
+    // UpdateWindow from the other program painted here before it returned.
+    EXPECT_GE(g_received.paintsWhenAsked, 2);
+    // GetModuleFileNameW of this program's process handle, and the second's own started-as path.
+    EXPECT_NE(g_received.report.find("first=\\Windows\\wmdemo_programs_test.exe"), std::string::npos)
+        << g_received.report;
+    EXPECT_NE(g_received.report.find("own=\\Windows\\wmpeer.exe"), std::string::npos) << g_received.report;
     // This side: deactivated when the second came up, activated again by it.
     std::vector<std::pair<UINT, WPARAM>> expected{{WM_NCACTIVATE, TRUE},     {WM_ACTIVATE, WA_ACTIVE},
                                                   {WM_NCACTIVATE, FALSE},    {WM_ACTIVATE, WA_INACTIVE},
