@@ -66,7 +66,7 @@ int LineHeight(HDC dc)
 void DrawArrow(HDC dc, const RECT &rect, Arrow direction, COLORREF colour)
 {
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    int size = std::max(2, std::min(w, h) / 2);
+    int size = std::max(3, std::min(w, h) * 2 / 3);
     int cx = rect.left + w / 2, cy = rect.top + h / 2;
     // Rows (or columns) that grow by one pixel each side: a filled triangle.
     for (int i = 0; i < size; ++i) {

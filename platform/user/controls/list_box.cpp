@@ -45,7 +45,7 @@ void Paint(HWND window, ListBoxState &s)
     COLORREF ink = paint.enabled() ? kControlText : kGrayText;
     if (s.upDown) {
         // One line: the selected entry between its arrows.
-        int arrow = std::max(6, static_cast<int>(client.bottom - client.top) / 2);
+        int arrow = std::max(7, static_cast<int>(client.bottom - client.top) * 3 / 4);
         FrameSolid(dc, client, paint.focused() ? kFocusFrame : kControlBorder);
         COLORREF arrows = paint.focused() ? kFocusFrame : kControlBorder;
         DrawArrow(dc, RECT{client.left + 1, client.top, client.left + 1 + arrow, client.bottom}, Arrow::Left, arrows);

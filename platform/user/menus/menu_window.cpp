@@ -124,7 +124,9 @@ void DrawMark(HDC dc, RECT cell, bool radio, COLORREF colour)
     int x = cell.left + (cell.right - cell.left - size) / 2, y = cell.top + (cell.bottom - cell.top - size) / 2;
     if (radio) {
         // A dot: a filled disc of rows.
-        int r = size / 2;
+        int r = std::max(1, size / 3);
+        x += size / 2 - r;
+        y += size / 2 - r;
         for (int dy = -r; dy <= r; ++dy) {
             int dx = 0;
             while ((dx + 1) * (dx + 1) + dy * dy <= r * r) ++dx;
@@ -173,10 +175,14 @@ void PaintLevel(HWND window)
     Fill(dc, client, kMenuBack);
     SetBkMode(dc, TRANSPARENT);
     int y = client.top + 1;
+    bool more = false;  // items below the last one drawn
     for (int i = level.first; i < static_cast<int>(items.size()); ++i) {
         const MenuItem &item = items[static_cast<std::size_t>(i)];
         int h = ItemHeight(item, m);
-        if (y >= client.bottom - 1) break;
+        if (y + h > client.bottom - 1) {
+            more = true;
+            break;
+        }
         RECT row{client.left + 1, y, client.right - 1, y + h};
         y += h;
         if (item.IsSeparator()) {
@@ -200,7 +206,7 @@ void PaintLevel(HWND window)
     Fill(dc, RECT{client.left, client.top, client.left + 1, client.bottom}, kMenuBorder);
     Fill(dc, RECT{client.right - 1, client.top, client.right, client.bottom}, kMenuBorder);
     if (level.first > 0) Fill(dc, RECT{client.right / 2 - 3, client.top + 1, client.right / 2 + 4, client.top + 3}, kMenuBorder);
-    if (y >= client.bottom - 1 && !items.empty())
+    if (more)
         Fill(dc, RECT{client.right / 2 - 3, client.bottom - 3, client.right / 2 + 4, client.bottom - 1}, kMenuBorder);
     SelectObject(dc, old);
     EndPaint(window, &ps);
