@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "handset/test/memory.h"
 #include "imagedecode/tests/test_support.h"
 
 namespace {
@@ -130,6 +131,22 @@ TEST(Dispatcher, TypesWithoutADecoderAreRefusedAfterTheDecodeEnds)
         error = Caught([&] { decoder.CallLayerInfo(&source, &layer); });
         EXPECT_EQ(Describe(error), Describe(MakeError(IDS_ERR_OPERATION_FAILED, 38000, 39, 101)))
             << "no decoder is held afterwards";
+    }
+}
+
+TEST(Dispatcher, ADecoderThatCannotBeMadeIsOutOfMemory)
+{
+    for (const Bytes &bytes : {Laid(64, {{0, {'G', 'I', 'F', '8', '9', 'a'}}}), Laid(64, {{0, {0xFF, 0xD8, 0xFF}}})}) {
+        MemorySource source(bytes);
+        CImgDecoder2 decoder;
+        IMGINFO info;
+        auto error = Caught([&] {
+            // The next allocation is the format decoder's.
+            handset::test::FailNextAllocationsOnThisThread(1);
+            decoder.GetImageInfo(&source, &info);
+        });
+        handset::test::FailNextAllocationsOnThisThread(0);
+        EXPECT_EQ(Describe(error), Describe(MakeError(IDS_ERR_OUT_OF_MEMORY, 38000, 39, 102)));
     }
 }
 
