@@ -589,6 +589,66 @@ TEST_F(ControlsTest, ATreeViewReleasesItsImageListSoRepeatedPickersLeakNothing)
     EXPECT_EQ(handset::test::LiveControlStates(), states);
 }
 
+// As the folder picker's tree view does: every key wanted, and the action key
+// read from the message that WM_GETDLGCODE carries.
+WNDPROC g_treeBefore = nullptr;
+LRESULT CALLBACK PickerTree(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETDLGCODE) {
+        const auto *msg = reinterpret_cast<const MSG *>(lParam);
+        if (wParam == VK_RETURN && msg && msg->message == WM_KEYDOWN && msg->hwnd == window)
+            PostMessageW(GetParent(window), WM_COMMAND, 1, 0);
+        return DLGC_WANTALLKEYS;
+    }
+    return CallWindowProcW(g_treeBefore, window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, TheDialogCodeQuestionCarriesTheKeyAndItsMessage)
+{
+    EndOnOkAndCancel();
+    INT_PTR r = RunTemplate(IDD_PICKER, IDR_BAR_OKCANCEL, false,
+                            {[](HWND dialog) {
+                                 HWND tree = GetDlgItem(dialog, IDC_TREE);
+                                 g_treeBefore = reinterpret_cast<WNDPROC>(
+                                     SetWindowLongW(tree, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PickerTree)));
+                                 SetFocus(tree);
+                             },
+                             Press(VK_TACTION)});
+    EXPECT_EQ(r, IDOK);
+}
+
+TEST_F(ControlsTest, ATreeViewDrawsItsPicturesThroughTheMask)
+{
+    std::vector<std::uint16_t> pixels;
+    RunTemplate(IDD_PICKER, 0, false,
+                {[](HWND dialog) {
+                     HWND tree = GetDlgItem(dialog, IDC_TREE);
+                     HIMAGELIST list = ImageList_LoadImage(Instance(), MAKEINTRESOURCEW(IDB_FOLDERS), 16, 0,
+                                                           RGB(0, 0, 0), IMAGE_BITMAP, 0);
+                     SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list));
+                     TVINSERTSTRUCTW insert{};
+                     insert.hParent = TVI_ROOT;
+                     insert.hInsertAfter = TVI_LAST;
+                     insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+                     insert.item.pszText = const_cast<LPWSTR>(u"");
+                     insert.item.iImage = insert.item.iSelectedImage = 4;  // the storage card
+                     SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+                 },
+                 [&](HWND dialog) {
+                     RECT r{};
+                     GetWindowRect(GetDlgItem(dialog, IDC_TREE), &r);
+                     handset::test::ScreenPicture screen = handset::test::ReadScreen();
+                     for (int y = r.top; y < r.top + 24; ++y)
+                         for (int x = r.left; x < r.left + 40; ++x)
+                             pixels.push_back(screen.pixels[static_cast<std::size_t>(y) * screen.width + x]);
+                 },
+                 End(1)});
+    auto count = [&](std::uint16_t colour) { return std::count(pixels.begin(), pixels.end(), colour); };
+    EXPECT_GT(count(0x3318), 20);  // the card's blue (30 60 C0)
+    EXPECT_GT(count(0xFFFF), 0);   // the white it left around the card
+    EXPECT_EQ(count(0x0000), 0);   // and no black of its transparent colour
+}
+
 // A subclass that answers 0 to everything but painting, as the frame
 // chooser's preview does: the static's state still goes with its window.
 LRESULT CALLBACK SwallowsEverything(HWND window, UINT message, WPARAM, LPARAM)

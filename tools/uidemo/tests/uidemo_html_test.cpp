@@ -180,6 +180,16 @@ TEST_F(HtmlTest, BoldIsHeavierThanNormalText)
     EXPECT_GT(bold.second - bold.first, plain.second - plain.first);
 }
 
+TEST_F(HtmlTest, LongTextWrapsAtWordsIntoTheViewsWidth)
+{
+    std::vector<Pixels> pictures = Render({u"one two three four five six seven eight nine ten eleven twelve"});
+    ASSERT_EQ(pictures.size(), 1u);
+    const Pixels &p = pictures[0];
+    auto bands = p.InkRows();
+    EXPECT_GE(bands.size(), 2u);
+    for (auto [top, bottom] : bands) EXPECT_LT(p.InkColumns(top, bottom).second, p.width);
+}
+
 TEST_F(HtmlTest, PicturesAreAskedForOneByOneAndDrawnWhenGiven)
 {
     std::vector<std::pair<std::u16string, DWORD>> asked;

@@ -290,4 +290,25 @@ TEST_F(MenuTest, MenusStandAboveTheirSoftKeyAndALongOneScrolls)
     EXPECT_EQ(g_seen.back().wParam, static_cast<WPARAM>(IDM_LONG_FIRST));
 }
 
+TEST_F(MenuTest, BackOutsideADialogAndAnEditSendsTheProgramBehind)
+{
+    std::vector<WPARAM> activations;
+    g_handlers[WM_ACTIVATE] = [&](HWND, WPARAM wParam, LPARAM) { activations.push_back(LOWORD(wParam)); };
+    Keys({VK_TBACK});
+    EXPECT_EQ(GetForegroundWindow(), nullptr);  // the bare desktop
+    EXPECT_EQ(activations, (std::vector<WPARAM>{WA_INACTIVE}));
+    EXPECT_TRUE(IsWindow(main_));
+}
+
+TEST_F(MenuTest, BackTakenOverReachesTheOwnerAsHotKeysOnly)
+{
+    SendMessageW(bar_, SHCMBM_OVERRIDEKEY, VK_TBACK,
+                 MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    std::vector<LPARAM> hotKeys;
+    g_handlers[WM_HOTKEY] = [&](HWND, WPARAM, LPARAM lParam) { hotKeys.push_back(lParam); };
+    Keys({VK_TBACK});
+    EXPECT_EQ(GetForegroundWindow(), main_);
+    EXPECT_EQ(hotKeys, (std::vector<LPARAM>{MAKELPARAM(0, VK_TBACK), MAKELPARAM(MOD_KEYUP, VK_TBACK)}));
+}
+
 } // namespace
