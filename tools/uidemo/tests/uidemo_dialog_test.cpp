@@ -132,6 +132,32 @@ TEST_F(ProgramDialogTest, AHiddenButtonIgnoresItsKeyAndTheNewestBarTakesTheKeys)
     EXPECT_EQ(DialogJournal::Get().Commands(), (std::vector<std::pair<WORD, WORD>>{{IDOK, 0}}));
 }
 
+TEST_F(ProgramDialogTest, AMenuFromADialogsBarRunsInsideTheDialogsLoop)
+{
+    std::vector<WORD> commands;
+    bool menuGoneAtCommand = false;
+    DialogJournal::Get().handlers[WM_COMMAND] = [&](HWND dialog, WPARAM wParam, LPARAM) -> INT_PTR {
+        commands.push_back(LOWORD(wParam));
+        menuGoneAtCommand = FindWindowW(MENU_WINDOW_CLASS, nullptr) == nullptr;
+        if (LOWORD(wParam) == IDM_PHOTO) EndDialog(dialog, 9);
+        return TRUE;
+    };
+    HWND owner = nullptr;
+    INT_PTR r = RunTemplate(IDD_LISTS, IDR_BAR_MENU, false,
+                            {Press(VK_TSOFT2),
+                             [&](HWND dialog) {
+                                 auto levels = handset::test::OpenMenuLevels();
+                                 ASSERT_EQ(levels.size(), 1u);
+                                 owner = GetWindow(levels[0].window, GW_OWNER);
+                                 EXPECT_EQ(GetForegroundWindow(), dialog);
+                             },
+                             Press(VK_TACTION)});
+    EXPECT_EQ(r, 9);
+    EXPECT_NE(owner, nullptr);
+    EXPECT_EQ(commands, (std::vector<WORD>{IDM_PHOTO}));
+    EXPECT_TRUE(menuGoneAtCommand);
+}
+
 TEST_F(ProgramDialogTest, AMissingBarOrMenuFailsTheBar)
 {
     RunTemplate(IDD_LISTS, 0, false,
