@@ -73,6 +73,13 @@ static_assert(sizeof(MEMORYSTATUS) == 32);
 // rest plausible for a 64 MiB handset.
 HANDSET_API void GlobalMemoryStatus(LPMEMORYSTATUS status);
 
+// ---- Language ----
+
+// Both answer the device setting "language" (hexadecimal, e.g. 0409), else
+// 0x0409.
+HANDSET_API LANGID GetSystemDefaultLangID();
+HANDSET_API LANGID GetUserDefaultLangID();
+
 // ---- Beeps, volume, sounds, idle timer ----
 HANDSET_API BOOL MessageBeep(UINT type);
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "handset/device.h"
 #include "handset/handset.h"
 #include "handset/test/clock.h"
 #include "handset/test/control.h"
@@ -70,6 +71,19 @@ TEST_F(ServicesTest, FreeMemoryIsTheDeviceSetting)
     EXPECT_EQ(status.dwAvailPhys, 300000u);
     EXPECT_GE(status.dwTotalPhys, status.dwAvailPhys);
     EXPECT_LE(status.dwMemoryLoad, 100u);
+}
+
+TEST_F(ServicesTest, BothLanguageCallsAnswerTheDeviceSetting)
+{
+    struct Row {
+        const char *setting;
+        LANGID id;
+    } rows[] = {{"", 0x0409}, {"0407", 0x0407}, {"40C", 0x040C}, {"x1", 0x0409}, {"10000", 0x0409}};
+    for (const Row &row : rows) {
+        ASSERT_TRUE(handset::device::WriteSetting("language", row.setting));
+        EXPECT_EQ(GetSystemDefaultLangID(), row.id) << row.setting;
+        EXPECT_EQ(GetUserDefaultLangID(), row.id) << row.setting;
+    }
 }
 
 TEST_F(ServicesTest, BeepsVolumeAndIdleResetsAreRecorded)
