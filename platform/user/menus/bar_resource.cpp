@@ -38,8 +38,9 @@ bool ReadBarResource(HINSTANCE instance, UINT id, WORD *menuId, std::vector<BarB
         HANDSET_UNSUPPORTED("SHCreateMenuBar", "bars of up to two buttons (the soft keys)", ERROR_INVALID_DATA, false);
     buttons->clear();
     for (WORD b = 0; b < count; ++b) {
-        WORD w[kButtonWords];
-        for (std::size_t i = 0; i < kButtonWords; ++i) word(2 + b * kButtonWords + i, &w[i]);
+        WORD w[kButtonWords] = {};
+        for (std::size_t i = 0; i < kButtonWords; ++i)
+            if (!word(2 + b * kButtonWords + i, &w[i])) return false;  // the size was checked above
         if (static_cast<short>(w[0]) != I_IMAGENONE)
             HANDSET_UNSUPPORTED("SHCreateMenuBar", "buttons without images (I_IMAGENONE)", ERROR_INVALID_DATA, false);
         if ((w[2] & ~kStates) || (w[3] & ~kStyles))
