@@ -23,15 +23,6 @@ std::string Describe(const Token &token)
 
 std::vector<std::uint8_t> AsIs(std::vector<std::uint8_t> bytes, const Token &) { return bytes; }
 
-std::vector<std::uint8_t> IconFile(std::vector<std::uint8_t> bytes, const Token &file)
-{
-    // An icon directory: reserved 0, type 1, at least one image.
-    if (bytes.size() < 6 || bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 1 || bytes[3] != 0 ||
-        (bytes[4] == 0 && bytes[5] == 0))
-        throw RcError(file.where, "not an icon file");
-    return bytes;
-}
-
 std::string Narrow(const std::u16string &text)
 {
     std::string out;
@@ -48,6 +39,16 @@ std::string Narrow(const std::u16string &text)
         }
     }
     return out;
+}
+
+std::vector<std::uint8_t> IconFile(std::vector<std::uint8_t> bytes, const Token &file)
+{
+    if (IsPixelSource(bytes)) return PixelSourceIcon(bytes, file.where, Narrow(file.string));
+    // An icon directory: reserved 0, type 1, at least one image.
+    if (bytes.size() < 6 || bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 1 || bytes[3] != 0 ||
+        (bytes[4] == 0 && bytes[5] == 0))
+        throw RcError(file.where, "not an icon file");
+    return bytes;
 }
 
 std::vector<std::uint8_t> BitmapFile(std::vector<std::uint8_t> bytes, const Token &file)

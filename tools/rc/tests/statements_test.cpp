@@ -251,11 +251,50 @@ TEST_F(Statements, APixelSourceBecomesAnEightBitBitmapThatOutsideToolsRead)
     EXPECT_EQ(pixels["2,1"], "FF0000");
 }
 
+// An icon from a pixel source: an .ico file of one 8-bit picture whose mask
+// hides the colour "none", as ImageMagick reads it.
+TEST_F(Statements, APixelSourceIconIsAnIcoFileWithItsMask)
+{
+    Write("icon.pxt", "size 3 2\npalette\n  . none\n  r FF0000\n  b 0000FF\npixels\n  r.b\n  .rr\n");
+    Bytes icon = Only("30 ICON \"icon.pxt\"\n", 3 /* RT_ICON */);
+
+    Expect e;
+    e.W(0).W(1).W(1);                        // directory: an icon of one picture
+    e.W(3 | (2 << 8)).W(3).W(1).W(8);        // 3 x 2, 3 colours, planes, bits
+    e.D(40 + 12 + 8 + 8).D(22);              // picture size and where it starts
+    e.D(40).D(3).D(4).W(1).W(8).D(0).D(16).D(0).D(0).D(3).D(0); // twice the height
+    e.D(0).D(0x00FF0000).D(0x000000FF);      // B,G,R,0 each
+    e.bytes.insert(e.bytes.end(), {0, 1, 1, 0, 1, 0, 2, 0}); // bottom row first, rows of 4
+    e.D(0x80).D(0x40);                       // the mask, bottom row first: '.' at x 0, then x 1
+    ASSERT_EQ(icon, e.bytes);
+
+    std::string path = Write("icon.ico", std::string(icon.begin(), icon.end()));
+    std::string command = "convert '" + path + "' -depth 8 txt:- 2>/dev/null";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::map<std::string, std::string> pixels;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text = line;
+        std::size_t colon = text.find(':'), hash = text.find('#');
+        if (text[0] == '#' || colon == std::string::npos || hash == std::string::npos) continue;
+        pixels[text.substr(0, colon)] = text.substr(hash + 1, 8);
+    }
+    ASSERT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(pixels["0,0"], "FF0000FF");
+    EXPECT_EQ(pixels["1,0"].substr(6), "00"); // transparent
+    EXPECT_EQ(pixels["2,0"], "0000FFFF");
+    EXPECT_EQ(pixels["0,1"].substr(6), "00");
+    EXPECT_EQ(pixels["1,1"], "FF0000FF");
+}
+
 TEST_F(Statements, RefusalsNameTheFileAndLine)
 {
     Write("bad.pxt", "size 2 2\npalette\n. 000000\nx FFFFFF\npixels\n.x\n.y\n");
     Write("short.pxt", "size 2 2\npalette\n. 000000\npixels\n..\n");
     Write("twice.pxt", "size 1 1\npalette\n. 000000\n. FFFFFF\npixels\n.\n");
+    Write("clear.pxt", "size 1 1\npalette\n. none\npixels\n.\n");
+    Write("clear2.pxt", "size 1 1\npalette\n. none\n, none\npixels\n.\n");
     struct Refused {
         const char *what;
         const char *script;
@@ -294,6 +333,10 @@ TEST_F(Statements, RefusalsNameTheFileAndLine)
         {"pixel rows", "1 BITMAP \"short.pxt\"\n", "module.rc:1: error: pixel source 'short.pxt', line 4: 2 rows expected, found 1"},
         {"pixel colour twice", "1 BITMAP \"twice.pxt\"\n",
          "module.rc:1: error: pixel source 'twice.pxt', line 4: colour '.' given twice"},
+        {"transparent bitmap", "1 BITMAP \"clear.pxt\"\n",
+         "module.rc:1: error: pixel source 'clear.pxt', line 3: 'none' (transparent) is only for icons"},
+        {"two transparent colours", "1 ICON \"clear2.pxt\"\n",
+         "module.rc:1: error: pixel source 'clear2.pxt', line 4: a second transparent colour"},
     };
     for (const auto &c : cases) EXPECT_EQ(Refusal(c.script), c.message) << c.what;
 }
