@@ -2,6 +2,8 @@
 // and activation, DWL_MSGRESULT, fonts, full-screen dialogs and scrolling.
 #include "dialog_support.h"
 
+#include "handset/test/msgbox.h"
+
 namespace uitest {
 namespace {
 
@@ -344,6 +346,20 @@ TEST_F(DialogTest, RepositionKeepsTheDialogInTheWorkArea)
                        End(1)});
     EXPECT_LE(rect.bottom, work.bottom);
     EXPECT_GE(rect.top, work.top);
+}
+
+TEST_F(DialogTest, EndDialogOnAMessageBoxGivesItsCancelAnswer)
+{
+    handset::test::MessageBoxHook hook;
+    bool ended = false;
+    handset::test::SetMessageBoxResponder([&](const handset::test::MessageBoxRecord &) {
+        HWND box = FindWindowW(u"Dialog", u"Question");
+        ended = EndDialog(box, IDYES) != FALSE;
+        return 0;  // left to its keys: EndDialog ends it
+    });
+    EXPECT_EQ(MessageBoxW(owner_, u"Delete?", u"Question", MB_YESNO | MB_ICONQUESTION), IDNO);
+    handset::test::ClearMessageBoxResponder();
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(DialogTest, EndDialogRefusesWhatIsNoDialog)
