@@ -37,16 +37,30 @@ CCameraApp::CCameraApp()
       osdBits(nullptr),
       osdDc(nullptr),
       osdDcOldBitmap(nullptr),
+      lastFrame(nullptr),
+      lastFrameBytes(0),
       videoSizeMax(0),
       videoSizeMin(0),
+      recorder(nullptr),
+      recordFailed(FALSE),
+      stopCause(0),
       messagingLimitKb(0),
+      saveThread(nullptr),
+      frameIndex(0),
+      frameScanThread(nullptr),
+      frameScanDone(0),
+      frameLoaded(FALSE),
+      frameSizeClass(0),
       serviceCode(0),
       serviceRequest{},
+      serviceCancelled(FALSE),
       mainWindow(nullptr),
       serviceWindow(nullptr),
       lowBatteryThreshold(0),
       recordingMemoryReserve(0),
-      viewer(nullptr)
+      viewer(nullptr),
+      dateKeyMarks(0),
+      dateKeysTime(0)
 {
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "camera/app/capture_profile.h"
+#include "camera/app/osd_list.h"
 #include "camera/app/preferences.h"
 #include "camera/app/service_request.h"
 #include "camera/app/state_bits.h"
@@ -23,9 +24,14 @@
 #include "platform/classlib/wide_string.h"
 
 class CMediaViewer;
+class CRecorder;
 
 // The adjustable camera properties: ten slots, slot i for property id i + 1.
 constexpr int ADJUST_SLOTS = 10;
+
+// The two keys of the date-folder shortcut, as marks of dateKeyMarks.
+constexpr DWORD DATE_KEY_0 = 1u << 0;
+constexpr DWORD DATE_KEY_8 = 1u << 1;
 
 // The stored values saved on entry to the adjust mode.
 struct ADJUSTBACKUP {
@@ -89,6 +95,81 @@ public:
     // 0, IDS_NO_FREE_NAME (20014) or IDS_FOLDER_NOT_MADE (20024).
     UINT MakeNextFileName(CWideString &path, LPCWSTR prefix, int extension, DWORD *counter);
 
+    // ---- Main window: messages, commands, keys, timers and soft-key bars
+    // WM_CREATE: 0, or -1 (the window is not made) when the display list
+    // could not be made.
+    int OnCreate(HWND window);
+    // WM_CLOSE: the save thread joined, the camera stopped, everything
+    // released, then the main and the service window destroyed.
+    void OnClose();
+    void OnActivate(BOOL active);
+    // 0 when handled or refused, 1 for an unknown id.
+    int OnCommand(UINT id, UINT code, LPARAM lParam);
+    // TRUE when the command may run in the present run state.
+    BOOL CommandAllowed(UINT id) const;
+    int OnTimer(UINT_PTR id);
+    // 0 when handled, 1 for a key the main window does not use.
+    int OnKeyDown(UINT key);
+    int OnKeyUp(UINT key);
+    void OnInitMenuPopup(HMENU menu);
+    // TRUE when the bar for the present state was made.
+    BOOL UpdateMenuBar();
+    void OnFileChange(const FILECHANGEINFO *change);
+    // WM_HANDOVER: carries out commandCode.
+    void OnHandover();
+    // Message 1329: the task manager forward, or started.
+    void ShowTaskManager();
+
+    // ---- Camera start and stop (pending: camera start and stop)
+    int StartCamera();                  // 0 on success
+    int StopCamera();
+    void ReleaseAll();                  // the final clean-up of WM_CLOSE
+
+    // ---- Stream control, zoom and shutter (pending: stream control)
+    void StopStream();
+    int StartPreview();                 // 0 started or running, 1 failed or camera closed
+    int RestartPreview(BOOL rebuildMenu, BOOL flushInput);
+    void Shutter();
+    void OnRecorderNotify(UINT message);
+
+    // ---- Preview rendering (pending: preview)
+    void PaintWindow(HDC dc, const RECT *update);
+    void OnVideoFrameReady(BYTE *frame, DWORD frameBytes);
+
+    // ---- Property adjust mode (pending: adjust mode)
+    void ApplyCameraProperties(int kind);   // 2 reset, 3 restore, 4 apply the menu choice
+    void ShowAdjustOsd(int kind);           // 4 enter the adjust display, 2 leave it
+    void BackupProperties();
+    void AdjustKey(UINT key);               // an arrow key in the adjust mode
+    void ResetAdjustProperties();           // command 2039 in the adjust mode
+    void LeaveAdjustMode(BOOL restore);
+
+    // ---- Capture modes, sizes and indicators (pending: capture modes)
+    void SelectProfile(BOOL next, int index);
+    void UpdateSizeOsd(int step);
+    void UpdateAvailableOsd();
+    BOOL UpdateZoomOsd(int step, int direction);    // TRUE when the level changed
+    void UpdateAudioOsd(BOOL toggle);
+    void UpdateFlashOsd(BOOL toggle);
+    void UpdateSelfTimerOsd(int step);
+    void UpdateFrameIndexOsd();
+    void RedrawIndicatorBands();
+
+    // ---- Options list, review, capture service (pending: each its own)
+    void ShowOptions(int initialSelection);
+    void ReviewCapture(int mode);           // 0 gallery on the folder, 1 on the last file, 2 review
+    void BeginServiceSession();
+    void EndServiceSession(int status);
+
+    // ---- Still capture, photo frames (pending: each its own)
+    void FinishCapture();
+    int ShowFrameChooser();                 // the dialog's result, 0 outside frame photo
+    void StopFrameScanThread();
+    void OnFrameFileAdded(CWideString path);
+    void OnFrameFileRemoved(CWideString path);
+    BOOL LoadSelectedFrame();
+    BOOL FreeFrameData();                   // TRUE
+
     // ---- The selection word's fields, and the current profile
     DWORD GetSelection(BitField field) const { return field.Get(prefs.selection); }
     void SetSelection(BitField field, DWORD value) { prefs.selection = field.With(prefs.selection, value); }
@@ -148,14 +229,32 @@ public:
     CSize cropSize;
     CRect previewRect;
 
+    COsdList osdList;                   // the on-screen display
+
     // ---- Capture resources
+    std::atomic<BYTE *> lastFrame;      // the newest video frame copy
+    std::atomic<DWORD> lastFrameBytes;
     LONG videoSizeMax;
     LONG videoSizeMin;
+    CRecorder *recorder;                // while a clip is recorded, else NULL
+    BOOL recordFailed;                  // an error was recorded for the clip
+    LONG stopCause;                     // why the clip stopped (2: the user)
+    CWideString recordErrorText;        // a message waiting to be shown, else empty
     DWORD messagingLimitKb;             // the messaging video size limit
+    HANDLE saveThread;                  // the background still save, else NULL
+
+    // ---- Photo frames
+    CWideStringArray frameList;         // the valid frame files (the scan thread fills it)
+    int frameIndex;                     // position of frameFile in frameList
+    HANDLE frameScanThread;             // the frames-folder scan, else NULL
+    std::atomic<LONG> frameScanDone;    // non-zero once a scan completed
+    BOOL frameLoaded;                   // the selected frame's data is loaded
+    LONG frameSizeClass;                // photo size index of the loaded frame
 
     // ---- Capture service
     DWORD serviceCode;                  // dwData of the last request
     SERVICEREQUEST serviceRequest;      // zero when no request runs
+    BOOL serviceCancelled;              // the user cancelled the request
     CWideString saveFolder;             // where the next capture goes
     CWideString serviceFolder;          // the request's folder, empty otherwise
 
@@ -169,7 +268,26 @@ public:
     DWORD recordingMemoryReserve;       // bytes, 0x80000..0x500000
     CMediaViewer *viewer;
 
+    // ---- Keys
+    DWORD dateKeyMarks;                 // DATE_KEY_* held down for the date-folder shortcut
+    DWORD dateKeysTime;                 // GetTickCount when both became held
+
 private:
+    int ProfileCommand(UINT id, UINT code);
+    void SwitchProfile(UINT code, int position);
+    void StopRecordingCommand();
+    void PictureCommand(UINT id);
+    void ZoomCommand(UINT id);
+    void SelfTimerTick();
+    void DeferredSwitchTimer();
+    void GalleryKey(UINT key);
+    // Main memory <-> storage card, as key '4' does.
+    void ToggleStorage();
+    void DateFolderKey(UINT key, BOOL down);
+    void StepFrame(UINT key);
+    // TRUE outside a request, or when the request's options have the bit.
+    BOOL RequestAllows(DWORD optionBit) const;
+    BOOL InFront() const;
     BOOL RegisterWindowClasses(HINSTANCE instance);
     void ApplyDefaultPreferences();
     void ValidatePreferences();
@@ -183,3 +301,14 @@ extern CCameraApp g_app;
 // The window procedures of the two windows.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ServiceWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The frames-folder scan (pending: photo frames); returns 1.
+DWORD WINAPI FrameListThreadProc(LPVOID parameter);
+
+// Ends every open dialog of this program as cancelled (hidden at once); the
+// number that were open. Their modal loops unwind once the caller returns.
+int CloseOwnDialogs();
+
+// Removes the window's pending key, mouse and WM_HOTKEY messages, and its
+// WM_COMMAND messages too when includeCommands is TRUE.
+void FlushInputMessages(HWND window, BOOL includeCommands);
