@@ -3,6 +3,7 @@
 // must end in an error and never in a crash.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "imagedecode/jpeg_decoder.h"
@@ -273,6 +274,59 @@ TEST_F(JpegCases, ARowBufferThatCannotBeMadeIsAnError)
     auto error = Caught([&] { decoder.LoadImages(&source, &info, layers.Out(), 50); });
     handset::test::FailNextAllocationsOnThisThread(0);
     EXPECT_EQ(Describe(error), Describe(MakeError(IDS_ERR_OUT_OF_MEMORY, 38002, 63, 11)));
+}
+
+// A JPEG of two components (no colour space libjpeg converts), made here.
+Bytes TwoChannelJpeg(int width, int height)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr error{};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 2;
+    cinfo.in_color_space = JCS_UNKNOWN;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, JCS_UNKNOWN);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 2);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < width; ++x) {
+            row[2 * static_cast<size_t>(x)] = static_cast<JSAMPLE>(x * 8);
+            row[2 * static_cast<size_t>(x) + 1] = static_cast<JSAMPLE>(cinfo.next_scanline * 8);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes jpeg(buffer, buffer + size);
+    std::free(buffer);
+    return jpeg;
+}
+
+TEST_F(JpegCases, PicturesOfFewerComponentsStayInTheirRows)
+{
+    // Blue, green, red come from components 3, 2, 1 of each pixel: a pixel
+    // of two components has no third, and its row must not be read past.
+    for (CSize size : {CSize(16, 8), CSize(5, 3)}) {
+        Picture whole;
+        ASSERT_FALSE(Decode(TwoChannelJpeg(size.cx, size.cy), &whole));
+        EXPECT_EQ(whole.width, size.cx);
+        EXPECT_EQ(whole.channels, 3);
+        MemorySource source(TwoChannelJpeg(size.cx, size.cy));
+        CImgDecoder2 decoder;
+        CImgInfo info;
+        Layers layers;
+        CSize half(size.cx / 2, size.cy / 2);
+        CRect crop(1, 0, size.cx, size.cy);
+        ASSERT_FALSE(Caught([&] { decoder.LoadImages(&source, &info, layers.Out(), &half, &crop); }));
+        layers.count = info.m_layerCount;
+    }
 }
 
 TEST_F(JpegCases, CmykPicturesDecodeSafely)
