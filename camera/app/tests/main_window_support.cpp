@@ -52,7 +52,31 @@ void SetProfiles(const std::vector<CAPTUREPROFILE> &profiles)
     for (size_t i = 0; i < profiles.size(); ++i) g_app.profiles[i] = profiles[i];
 }
 
-bool MainWindowTest::TimerFiresWithin(UINT_PTR id, DWORD ms)
+DWORD CapsOf(LONG type)
+{
+    switch (type) {
+    case CAPTURE_VIDEO: return CAPS_VIDEO;
+    case CAPTURE_FRAME_PHOTO: return CAPS_FRAME_PHOTO;
+    case CAPTURE_FIXED_PHOTO: return CAPS_FIXED_PHOTO;
+    default: return CAPS_PHOTO;
+    }
+}
+
+void SelectLikeTheCaptureModes()
+{
+    CallLog::Get().OnCall("SelectProfile", [](const std::string &call) {
+        std::vector<long long> args = CallArguments(call);
+        LONG position = static_cast<LONG>(args[1]);
+        if (args[0] != 0) {
+            position = static_cast<LONG>(g_app.GetSelection(SEL_PROFILE)) + 1;
+            if (position >= g_app.profileCount) position = 0;
+        }
+        g_app.SetSelection(SEL_PROFILE, static_cast<DWORD>(position));
+        SetType(g_app.profiles[position].type, CapsOf(g_app.profiles[position].type));
+    });
+}
+
+bool TimerFiresWithin(UINT_PTR id, DWORD ms)
 {
     handset::test::AdvanceClockAndSettle(ms);
     MSG message;
@@ -77,7 +101,7 @@ HWND MainWindowTest::MakeOtherWindow(const char16_t *className, const char16_t *
     return other;
 }
 
-bool MainWindowTest::StoredPreferences(PREFERENCES *out)
+bool StoredPreferences(PREFERENCES *out)
 {
     std::vector<BYTE> record;
     if (!ReadBinary(HKEY_CURRENT_USER, std::u16string(kUserKey) + u"\\Preferences", u"Values", &record)) return false;

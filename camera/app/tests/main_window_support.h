@@ -32,6 +32,20 @@ inline void SetType(LONG type, DWORD caps)
     g_app.captureCaps = caps;
 }
 
+// SelectProfile of the double acts as the capture modes' own does: the
+// position (or the next one) becomes the selection, its type the capture
+// type with that type's capability word.
+void SelectLikeTheCaptureModes();
+DWORD CapsOf(LONG type);
+
+// Beeps since the last clear of the service records.
+inline size_t BeepCount() { return handset::test::Beeps().size(); }
+// Moves the virtual clock on by ms and takes the main window's WM_TIMER
+// messages out of the queue: whether one of the id was among them.
+bool TimerFiresWithin(UINT_PTR id, DWORD ms);
+// The preferences record as stored in the registry (false: none).
+bool StoredPreferences(PREFERENCES *out);
+
 class MainWindowTest : public DeviceTest {
 protected:
     void SetUp() override;
@@ -44,14 +58,8 @@ protected:
     }
     // Dispatches what is queued (virtual clock: without moving it).
     static void Pump() { handset::test::RunUntilIdle(); }
-    // Beeps since the last clear of the service records.
-    static size_t BeepCount() { return handset::test::Beeps().size(); }
-    // The timer's WM_TIMER is due within ms on the virtual clock.
-    static bool TimerFiresWithin(UINT_PTR id, DWORD ms);
     // Another top-level window of this program, visible and in front.
     HWND MakeOtherWindow(const char16_t *className = u"Elsewhere", const char16_t *title = u"");
-    // The preferences record as stored in the registry (false: none).
-    static bool StoredPreferences(PREFERENCES *out);
 };
 
 } // namespace camdeck_test

@@ -19,7 +19,7 @@ struct LogState {
     std::mutex lock;
     std::vector<std::string> calls;
     std::map<std::string, std::deque<long long>> results;
-    std::map<std::string, std::function<void()>> hooks;
+    std::map<std::string, std::function<void(const std::string &)>> hooks;
 };
 
 LogState &State()
@@ -48,8 +48,9 @@ template <typename... A>
 long long Call(const std::string &name, long long fallback, A... args)
 {
     CallLog &log = CallLog::Get();
-    log.Record(name + "(" + Args(args...) + ")");
-    log.RunHook(name);
+    std::string call = name + "(" + Args(args...) + ")";
+    log.Record(call);
+    log.RunHook(name, call);
     return log.Result(name, fallback);
 }
 
@@ -117,20 +118,41 @@ long long CallLog::Result(const std::string &name, long long fallback)
 
 void CallLog::OnCall(const std::string &name, std::function<void()> hook)
 {
+    OnCall(name, std::function<void(const std::string &)>([hook](const std::string &) { hook(); }));
+}
+
+void CallLog::OnCall(const std::string &name, std::function<void(const std::string &call)> hook)
+{
     std::lock_guard guard(State().lock);
     State().hooks[name] = std::move(hook);
 }
 
-void CallLog::RunHook(const std::string &name)
+void CallLog::RunHook(const std::string &name, const std::string &call)
 {
-    std::function<void()> hook;
+    std::function<void(const std::string &)> hook;
     {
         std::lock_guard guard(State().lock);
         auto it = State().hooks.find(name);
         if (it == State().hooks.end()) return;
         hook = it->second;
     }
-    hook();
+    hook(call);
+}
+
+std::vector<long long> CallArguments(const std::string &call)
+{
+    std::vector<long long> numbers;
+    size_t open = call.find('(');
+    if (open == std::string::npos) return numbers;
+    std::string inside = call.substr(open + 1, call.size() - open - 2);
+    size_t start = 0;
+    while (start < inside.size()) {
+        size_t comma = inside.find(',', start);
+        if (comma == std::string::npos) comma = inside.size();
+        numbers.push_back(std::stoll(inside.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    return numbers;
 }
 
 } // namespace camdeck_test

@@ -29,9 +29,11 @@ public:
     // the pending value.
     void Script(const std::string &name, std::vector<long long> results);
     long long Result(const std::string &name, long long fallback);
-    // Runs inside every call of the name, before it returns.
+    // Runs inside every call of the name, before it returns; the second form
+    // is given the call as logged ("Name(arg,arg)").
     void OnCall(const std::string &name, std::function<void()> hook);
-    void RunHook(const std::string &name);
+    void OnCall(const std::string &name, std::function<void(const std::string &call)> hook);
+    void RunHook(const std::string &name, const std::string &call);
 
 private:
     CallLog() = default;
@@ -39,5 +41,8 @@ private:
 
 // Shorthand for the log.
 inline std::vector<std::string> Calls() { return CallLog::Get().Calls(); }
+
+// The numbers between the parentheses of a logged call.
+std::vector<long long> CallArguments(const std::string &call);
 
 } // namespace camdeck_test
