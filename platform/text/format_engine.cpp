@@ -45,7 +45,7 @@ private:
     size_t m_length = 0;
 };
 
-struct Spec {
+struct Directive {
     bool left = false;  // '-'
     bool zero = false;  // '0'
     bool alt = false;   // '#'
@@ -71,12 +71,12 @@ size_t ReadNumber(const WCHAR *&p)
     return n;
 }
 
-void Pad(Output &out, const Spec &spec, size_t length, bool before)
+void Pad(Output &out, const Directive &directive, size_t length, bool before)
 {
-    if (spec.width > length && spec.left != before) out.Repeat(u' ', spec.width - length);
+    if (directive.width > length && directive.left != before) out.Repeat(u' ', directive.width - length);
 }
 
-void Integer(Output &out, const Spec &spec, WCHAR type, unsigned long long magnitude, bool negative)
+void Integer(Output &out, const Directive &directive, WCHAR type, unsigned long long magnitude, bool negative)
 {
     WCHAR digits[24];
     size_t count = 0;
@@ -84,75 +84,75 @@ void Integer(Output &out, const Spec &spec, WCHAR type, unsigned long long magni
     const char *symbols = type == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     for (unsigned long long v = magnitude; v != 0; v /= base) digits[count++] = static_cast<WCHAR>(symbols[v % base]);
     // The C rules: precision is the minimum digits, and 0 with precision 0 has none.
-    const size_t minimum = spec.hasPrecision ? spec.precision : 1;
+    const size_t minimum = directive.hasPrecision ? directive.precision : 1;
     const size_t zeros = minimum > count ? minimum - count : 0;
 
     WCHAR prefix[2];
     size_t prefixLength = 0;
     if (negative) {
         prefix[prefixLength++] = u'-';
-    } else if ((type == u'd' || type == u'i') && (spec.plus || spec.space)) {
-        prefix[prefixLength++] = spec.plus ? u'+' : u' ';
-    } else if (spec.alt && base == 16 && magnitude != 0) {
+    } else if ((type == u'd' || type == u'i') && (directive.plus || directive.space)) {
+        prefix[prefixLength++] = directive.plus ? u'+' : u' ';
+    } else if (directive.alt && base == 16 && magnitude != 0) {
         prefix[prefixLength++] = u'0';
         prefix[prefixLength++] = type;
     }
 
     size_t length = prefixLength + zeros + count;
     size_t padZeros = 0;
-    if (spec.zero && !spec.left && !spec.hasPrecision && spec.width > length) {
-        padZeros = spec.width - length;
-        length = spec.width;
+    if (directive.zero && !directive.left && !directive.hasPrecision && directive.width > length) {
+        padZeros = directive.width - length;
+        length = directive.width;
     }
-    Pad(out, spec, length, true);
+    Pad(out, directive, length, true);
     out.Text(prefix, prefixLength);
     out.Repeat(u'0', zeros + padZeros);
     for (size_t i = count; i > 0; --i) out.Put(digits[i - 1]);
-    Pad(out, spec, length, false);
+    Pad(out, directive, length, false);
 }
 
-void WideString(Output &out, const Spec &spec, const WCHAR *text)
+void WideString(Output &out, const Directive &directive, const WCHAR *text)
 {
     if (text == nullptr) text = u"(null)";
     size_t length = 0;
-    const size_t limit = spec.hasPrecision ? spec.precision : static_cast<size_t>(-1);
+    const size_t limit = directive.hasPrecision ? directive.precision : static_cast<size_t>(-1);
     while (length < limit && text[length] != 0) ++length; // reads no further than the precision
-    Pad(out, spec, length, true);
+    Pad(out, directive, length, true);
     out.Text(text, length);
-    Pad(out, spec, length, false);
+    Pad(out, directive, length, false);
 }
 
-void NarrowString(Output &out, const Spec &spec, const char *text)
+void NarrowString(Output &out, const Directive &directive, const char *text)
 {
     if (text == nullptr) text = "(null)";
     size_t bytes = 0;
-    const size_t limit = spec.hasPrecision ? spec.precision : static_cast<size_t>(-1);
+    const size_t limit = directive.hasPrecision ? directive.precision : static_cast<size_t>(-1);
     while (bytes < limit && text[bytes] != 0) ++bytes;
     const std::u16string wide = ToUtf16(std::string_view(text, bytes));
-    Pad(out, spec, wide.size(), true);
+    Pad(out, directive, wide.size(), true);
     out.Text(wide.data(), wide.size());
-    Pad(out, spec, wide.size(), false);
+    Pad(out, directive, wide.size(), false);
 }
 
-void Character(Output &out, const Spec &spec, WCHAR c)
+void Character(Output &out, const Directive &directive, WCHAR c)
 {
-    Pad(out, spec, 1, true);
+    Pad(out, directive, 1, true);
     out.Put(c);
-    Pad(out, spec, 1, false);
+    Pad(out, directive, 1, false);
 }
 
-void Floating(Output &out, const Spec &spec, double value)
+void Floating(Output &out, const Directive &directive, double value)
 {
     std::string conversion = "%";
-    if (spec.left) conversion += '-';
-    if (spec.zero) conversion += '0';
-    if (spec.alt) conversion += '#';
-    if (spec.plus) conversion += '+';
-    if (spec.space) conversion += ' ';
-    if (spec.width > 0) conversion += std::to_string(spec.width);
-    if (spec.hasPrecision) {
+    if (directive.left) conversion += '-';
+    if (directive.zero) conversion += '0';
+    if (directive.alt) conversion += '#';
+    if (directive.plus) conversion += '+';
+    if (directive.space) conversion += ' ';
+    if (directive.width > 0) conversion += std::to_string(directive.width);
+    if (directive.hasPrecision) {
         conversion += '.';
-        conversion += std::to_string(spec.precision);
+        conversion += std::to_string(directive.precision);
     }
     conversion += 'f';
     const int length = std::snprintf(nullptr, 0, conversion.c_str(), value);
@@ -187,27 +187,27 @@ size_t FormatCore(WCHAR *buffer, size_t size, const WCHAR *format, va_list args,
             continue;
         }
         const WCHAR *start = p++;
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
-            if (*p == u'-') spec.left = true;
-            else if (*p == u'0') spec.zero = true;
-            else if (*p == u'#') spec.alt = true;
-            else if (library && *p == u'+') spec.plus = true;
-            else if (library && *p == u' ') spec.space = true;
+            if (*p == u'-') directive.left = true;
+            else if (*p == u'0') directive.zero = true;
+            else if (*p == u'#') directive.alt = true;
+            else if (library && *p == u'+') directive.plus = true;
+            else if (library && *p == u' ') directive.space = true;
             else break;
         }
-        spec.width = ReadNumber(p);
+        directive.width = ReadNumber(p);
         if (*p == u'.') {
             ++p;
-            spec.hasPrecision = true;
-            spec.precision = ReadNumber(p);
+            directive.hasPrecision = true;
+            directive.precision = ReadNumber(p);
         }
         bool sized = false; // an 'l', which changes nothing: int is 32 bits as on the handset
         if (*p == u'l') {
             sized = true;
             ++p;
         } else if (*p == u'h') {
-            spec.narrow = true;
+            directive.narrow = true;
             ++p;
         }
         const WCHAR type = *p;
@@ -215,48 +215,48 @@ size_t FormatCore(WCHAR *buffer, size_t size, const WCHAR *format, va_list args,
         switch (type) {
         case u'd':
         case u'i':
-            if (spec.narrow) {
+            if (directive.narrow) {
                 known = false;
                 break;
             }
             {
                 const int value = va_arg(args, int);
                 const long long wide = value;
-                Integer(out, spec, type, static_cast<unsigned long long>(wide < 0 ? -wide : wide), wide < 0);
+                Integer(out, directive, type, static_cast<unsigned long long>(wide < 0 ? -wide : wide), wide < 0);
             }
             break;
         case u'u':
         case u'x':
         case u'X':
-            if (spec.narrow) {
+            if (directive.narrow) {
                 known = false;
                 break;
             }
-            Integer(out, spec, type, va_arg(args, unsigned int), false);
+            Integer(out, directive, type, va_arg(args, unsigned int), false);
             break;
         case u's':
-            if (spec.narrow) NarrowString(out, spec, va_arg(args, const char *));
-            else WideString(out, spec, va_arg(args, const WCHAR *));
+            if (directive.narrow) NarrowString(out, directive, va_arg(args, const char *));
+            else WideString(out, directive, va_arg(args, const WCHAR *));
             break;
         case u'c': {
             const int value = va_arg(args, int);
-            if (spec.narrow) {
+            if (directive.narrow) {
                 const auto byte = static_cast<unsigned char>(value);
-                Character(out, spec, byte < 0x80 ? static_cast<WCHAR>(byte) : static_cast<WCHAR>(0xFFFD));
+                Character(out, directive, byte < 0x80 ? static_cast<WCHAR>(byte) : static_cast<WCHAR>(0xFFFD));
             } else {
-                Character(out, spec, static_cast<WCHAR>(value));
+                Character(out, directive, static_cast<WCHAR>(value));
             }
             break;
         }
         case u'f':
-            if (!library || spec.narrow) {
+            if (!library || directive.narrow) {
                 known = false;
                 break;
             }
-            Floating(out, spec, va_arg(args, double));
+            Floating(out, directive, va_arg(args, double));
             break;
         case u'%':
-            if (sized || spec.narrow) {
+            if (sized || directive.narrow) {
                 known = false;
                 break;
             }
