@@ -2,6 +2,8 @@
 // device, the hand-over to the running one, the refused start on a low
 // battery, and the exit save.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "camera/app/tests/app_test_support.h"
 #include "handset/test/control.h"
@@ -148,6 +150,63 @@ TEST_F(ProgramTest, ALowBatteryRefusesTheStartOnceTheBoxIsAnswered)
     // Nothing was saved: the settings were never loaded.
     EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, std::u16string(kUserKey) + u"\\Preferences", u"Values"));
 }
+
+// ---- The task manager -----------------------------------------------------------
+
+// The program runs from a folder of its own; the task manager is looked for
+// there, then in "\Windows". The stand-in task manager writes the path it
+// was started at into a file of the device.
+struct TaskManagerRow {
+    const char *name;
+    bool inProgramFolder;
+    const char *startedAt;
+};
+
+class TaskManagerTable : public ProgramTest, public testing::WithParamInterface<TaskManagerRow> {};
+
+TEST_P(TaskManagerTable, StartsFromTheProgramsFolderElseFromWindows)
+{
+    const TaskManagerRow &row = GetParam();
+    std::string camdeckHost;
+    ASSERT_TRUE(handset::test::ProgramHostFile(kCamdeck, &camdeckHost));
+    ASSERT_TRUE(MakeFolder(u"\\Program Files"));
+    ASSERT_TRUE(MakeFolder(u"\\Program Files\\Camdeck"));
+    ASSERT_TRUE(handset::test::RegisterProgram(u"\\Program Files\\Camdeck\\Camdeck.exe", camdeckHost));
+    std::string script = Root() + "/task-manager.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nprintf '%s' \"$HANDSET_PROGRAM\" > \"$HANDSET_ROOT/My Documents/started.txt\"\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(handset::test::RegisterProgram(u"\\Windows\\Yx_Task_Manager.exe", script));
+    if (row.inProgramFolder) {
+        ASSERT_TRUE(handset::test::RegisterProgram(u"\\Program Files\\Camdeck\\Yx_Task_Manager.exe", script));
+    }
+
+    DWORD pid = 0;
+    ASSERT_TRUE(handset::test::StartProgram(u"\\Program Files\\Camdeck\\Camdeck.exe", u"", &pid));
+    started_.push_back(pid);
+    HWND main = WaitForWindow(u"VOKRA20_Main", pid);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(PostMessageW(main, 1329, 0, 0));
+    std::string marker = HostPath(u"\\My Documents") + "/started.txt";
+    std::string startedAt;
+    for (int i = 0; i < 1000 && startedAt.empty(); ++i) {
+        std::ifstream in(marker);
+        std::getline(in, startedAt);
+        if (startedAt.empty()) handset::test::WaitForProgramExit(pid, 10);
+    }
+    EXPECT_EQ(startedAt, row.startedAt);
+    EXPECT_TRUE(handset::test::OpenMessageBoxes().empty());
+    ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
+    EXPECT_EQ(ExitStatus(pid), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TaskManagerTable,
+    testing::Values(TaskManagerRow{"InTheProgramsFolder", true, "\\Program Files\\Camdeck\\Yx_Task_Manager.exe"},
+                    TaskManagerRow{"OnlyInWindows", false, "\\Windows\\Yx_Task_Manager.exe"}),
+    [](const testing::TestParamInfo<TaskManagerRow> &info) { return std::string(info.param.name); });
 
 // ---- Against a stand-in for the running instance ------------------------------
 
