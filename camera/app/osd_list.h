@@ -1,6 +1,6 @@
 // The on-screen display as the rest of the program uses it: the description
 // records of its items, the item ids and commands, and the list that builds
-// the items and routes commands to them. The display's own issue brings the
+// the items and routes commands to them. The display's own part brings the
 // items and the list's bodies; until then the program links the pending
 // bodies (pending_bodies.cpp), with which the list holds no item.
 #pragma once

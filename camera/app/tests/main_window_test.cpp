@@ -251,7 +251,8 @@ TEST_F(MainWindowTest, CloseJoinsTheSaveThreadThenStopsThenReleasesThenDestroys)
     // The window going takes the activation with it, which stops the
     // (stopped) camera once more.
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SaveThreadEnded", "StopCamera()", "StopFrameScanThread()",
-                                                 "Viewer.Close()", "ReleaseAll()", "StopCamera()"}));
+                                                 "Viewer.Close()", "DestroyMediaViewer(ptr)", "ReleaseAll()",
+                                                 "StopCamera()"}));
     EXPECT_FALSE(IsWindow(main));
     EXPECT_FALSE(IsWindow(service));
     EXPECT_EQ(g_app.frameList.GetCount(), 0);

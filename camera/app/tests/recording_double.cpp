@@ -248,7 +248,14 @@ DWORD WINAPI FrameListThreadProc(LPVOID parameter)
 BOOL CCameraApp::LoadSelectedFrame() { return static_cast<BOOL>(Call("LoadSelectedFrame", FALSE)); }
 BOOL CCameraApp::FreeFrameData() { return static_cast<BOOL>(Call("FreeFrameData", TRUE)); }
 
-// ---- The viewer's facade: the host calls it through its table.
+// ---- The viewer's exports and facade: the host calls it through its table.
+// No viewer is made at start-up; a test hands the program one of its own.
+CMediaViewer *CreateMediaViewer()
+{
+    Call("CreateMediaViewer", 0);
+    return nullptr;
+}
+void DestroyMediaViewer(CMediaViewer *viewer) { Call("DestroyMediaViewer", 0, static_cast<const void *>(viewer)); }
 CMediaViewer::CMediaViewer() : m_window(nullptr) {}
 CMediaViewer::~CMediaViewer() {}
 BOOL CMediaViewer::SetBitmap(HBITMAP bitmap, int statusCode, int stateCode)
