@@ -155,6 +155,7 @@ int CCameraApp::OnCommand(UINT id, UINT code, LPARAM lParam)
         ZoomCommand(id);
         return 0;
     default:
+        // The choices 2046..2051 and the sub-choices 2053..2055 (2052 is none).
         if (id >= IDM_CHOICE_FIRST && id <= IDM_SUBCHOICE_LAST && id != IDM_CHOICE_LAST + 1) {
             PictureCommand(id);
             return 0;
