@@ -6,7 +6,6 @@
 #include "camera/app/camera_app.h"
 #include "camera/app/command_line.h"
 #include "camera/app/messaging_limit.h"
-#include "camera/app/pending_platform.h"
 #include "camera/app/registry_names.h"
 #include "foundation/registry_values.h"
 

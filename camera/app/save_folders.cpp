@@ -5,7 +5,6 @@
 #include "camera/app/camdeck_ids.h"
 #include "camera/app/camera_app.h"
 #include "camera/app/file_names.h"
-#include "camera/app/pending_platform.h"
 #include "foundation/path_names.h"
 #include "foundation/show_error.h"
 

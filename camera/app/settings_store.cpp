@@ -6,7 +6,6 @@
 #include "camera/app/app_text.h"
 #include "camera/app/camdeck_ids.h"
 #include "camera/app/camera_app.h"
-#include "camera/app/pending_platform.h"
 #include "camera/app/registry_names.h"
 #include "camera/app/shift_color.h"
 #include "foundation/path_names.h"

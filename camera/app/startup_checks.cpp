@@ -2,7 +2,6 @@
 // reserve from the configuration, the battery itself, and the window classes.
 #include "camera/app/camdeck_ids.h"
 #include "camera/app/camera_app.h"
-#include "camera/app/pending_platform.h"
 #include "foundation/registry_values.h"
 #include "foundation/show_error.h"
 

@@ -1,6 +1,9 @@
 // The start-up checks, the windows InitInstance makes, and the receiving side
 // of the hand-over, in this process's window system.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "camera/app/camdeck_ids.h"
 #include "camera/app/command_line.h"
@@ -274,6 +277,30 @@ TEST_F(WindowTest, TheProgramsIconIsAResource)
     HICON icon = LoadIconW(Instance(), MAKEINTRESOURCEW(IDI_CAMDECK));
     EXPECT_NE(icon, nullptr);
     if (icon) DestroyIcon(icon);
+}
+
+// The icon resource holds an .ico file: ImageMagick reads it as a 32 x 32 icon.
+TEST_F(WindowTest, TheIconResourceReadsAsAnIconFile)
+{
+    if (std::system("command -v identify > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's identify is missing";
+    HRSRC resource = FindResourceW(Instance(), MAKEINTRESOURCEW(IDI_CAMDECK), RT_ICON);
+    ASSERT_NE(resource, nullptr);
+    const BYTE *bytes = static_cast<const BYTE *>(LockResource(LoadResource(Instance(), resource)));
+    DWORD size = SizeofResource(Instance(), resource);
+    ASSERT_NE(bytes, nullptr);
+    std::string path = Root() + "/camdeck.ico";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes), size);
+    }
+    std::string command = "identify -format '%m %wx%h\\n' '" + path + "' 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[128] = {};
+    std::string output;
+    while (std::fgets(line, sizeof line, pipe)) output += line;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    EXPECT_EQ(output, "ICO 32x32\n");
 }
 
 // ---- The hand-over ------------------------------------------------------------
