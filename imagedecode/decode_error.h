@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -39,8 +40,18 @@ struct AllocationSite {
 // Inside a handler: passes the error it holds on to the next outer TRY.
 [[noreturn]] void PassOnDecodeError();
 
-// A block of bytes for the engine's own buffers (never NULL).
-void *AllocateDecodeBlock(std::size_t bytes, const AllocationSite &site);
+// The largest block the engine asks for: the handset's 32-bit address space
+// holds none larger, and here it keeps a header's claims from reserving the
+// host's memory. A buffer above it cannot be held: out of memory.
+constexpr std::uint64_t kLargestDecodeBlock = 0x7FFFFFFF;
+
+// What the build's allocation raises when a buffer cannot be held: Pixread
+// 46040 with the site's codes, the camera program its own 46040 (codes 0).
+[[noreturn]] void RaiseAllocationFailure(const AllocationSite &site);
+
+// A block of bytes for the engine's own buffers (never NULL); sizes are
+// reckoned in 64 bits by the callers.
+void *AllocateDecodeBlock(std::uint64_t bytes, const AllocationSite &site);
 void FreeDecodeBlock(void *block) noexcept;
 
 // Storage for one object or an array, released by the matching delete or
@@ -65,5 +76,14 @@ T **NewPointerArray(int n, const AllocationSite &site)
         array[i] = nullptr;
     return array;
 }
+
+namespace test {
+// The next allocation at site (matched on all three codes) on this thread
+// fails as a full memory would; one at a time, beside the platform's
+// allocation hook, so a test can fail one buffer among several.
+void FailNextAllocationAt(const AllocationSite &site) noexcept;
+// Consumed by the build's allocation: true means "fail this one".
+bool ConsumeAllocationFailureAt(const AllocationSite &site) noexcept;
+} // namespace test
 
 } // namespace pixread

@@ -15,8 +15,14 @@ class CImgData;
 class CImgInfo;
 class CImgLayer;
 
-// Marks what Pixread exports; its export list says which members.
+// Marks what Pixread exports; its export list says which members. The
+// camera program's build exports nothing: its classes stay hidden inside
+// the program, apart from Pixread's classes of the same names.
+#if defined(PIXREAD_CAMERA_BUILD)
+#define PIXREAD_API
+#else
 #define PIXREAD_API HANDSET_EXPORT
+#endif
 
 class PIXREAD_API CDecoderBase2 {
 public:

@@ -26,18 +26,31 @@ constexpr DWORD kCodeMasks[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2
 int Le16(const BYTE *p) { return p[0] | (p[1] << 8); }
 
 // n bytes from the position into out; bytes the source does not supply
-// count as 0. FALSE when not one byte came.
+// count as 0 (in both builds: the file scan stops at the end of the data).
+// FALSE when not one byte came.
 BOOL ReadZeroFilled(DecodeSource *source, BYTE *out, int n)
 {
     int got = 0;
-    const BYTE *bytes = pixread::TakeBytes(source, out, n, &got);
+    const BYTE *bytes = pixread::TakeAvailable(source, out, n, &got);
     if (bytes != out)
         std::memcpy(out, bytes, static_cast<std::size_t>(got));
     std::memset(out + got, 0, static_cast<std::size_t>(n - got));
     return got > 0;
 }
 
-// One byte; FALSE at the end of the source.
+// One byte of the file scan; FALSE at the end of the source.
+BOOL ScanByte(DecodeSource *source, BYTE *byte)
+{
+    int got = 0;
+    const BYTE *bytes = pixread::TakeAvailable(source, byte, 1, &got);
+    if (got < 1)
+        return FALSE;
+    *byte = bytes[0];
+    return TRUE;
+}
+
+// One byte of a frame's data; FALSE at the end of the source (the camera
+// program's build raises 46023 there: its frame data is cut short).
 BOOL ReadByte(DecodeSource *source, BYTE *byte)
 {
     int got = 0;
@@ -71,7 +84,7 @@ BOOL CGifDecoder2::SkipSubBlocks(DecodeSource *source)
 {
     for (;;) {
         BYTE size = 0;
-        if (!ReadByte(source, &size))
+        if (!ScanByte(source, &size))
             return FALSE;
         if (size == 0)
             return TRUE;
@@ -89,7 +102,7 @@ void CGifDecoder2::StartDecode(DecodeSource *source, IMGINFO *info)
     pixread::SeekSource(source, 0, 0);
     BYTE header[6];
     int got = 0;
-    const BYTE *signature = pixread::TakeBytes(source, header, 6, &got);
+    const BYTE *signature = pixread::TakeAvailable(source, header, 6, &got);
     if (got < 6 || std::memcmp(signature, "GIF8", 4) != 0 || (signature[4] != '7' && signature[4] != '9') ||
         signature[5] != 'a')
         RaiseBadData(kPlaceScan, 1);
@@ -115,7 +128,7 @@ void CGifDecoder2::StartDecode(DecodeSource *source, IMGINFO *info)
     DWORD pendingControl = 0;
     for (bool walking = true; walking;) {
         BYTE introducer = 0;
-        if (!ReadByte(source, &introducer))
+        if (!ScanByte(source, &introducer))
             break;
         switch (introducer) {
         case ';':
@@ -123,7 +136,7 @@ void CGifDecoder2::StartDecode(DecodeSource *source, IMGINFO *info)
             break;
         case '!': {
             BYTE label = 0;
-            if (!ReadByte(source, &label)) {
+            if (!ScanByte(source, &label)) {
                 walking = false;
                 break;
             }
@@ -140,9 +153,9 @@ void CGifDecoder2::StartDecode(DecodeSource *source, IMGINFO *info)
             pendingControl = 0;
             BYTE framePacked = 0;
             BYTE codeSize = 0;
-            walking = pixread::SkipBytes(source, 8) && ReadByte(source, &framePacked) &&
+            walking = pixread::SkipBytes(source, 8) && ScanByte(source, &framePacked) &&
                       (!(framePacked & 0x80) || pixread::SkipBytes(source, 3 << ((framePacked & 7) + 1))) &&
-                      ReadByte(source, &codeSize) && SkipSubBlocks(source);
+                      ScanByte(source, &codeSize) && SkipSubBlocks(source);
             break;
         }
         default:

@@ -14,18 +14,25 @@ namespace {
 // every executable the engine is compiled into.
 constexpr std::nothrow_t kNoThrow{};
 
-[[noreturn]] void RaiseOutOfMemoryAt(const AllocationSite &site)
+bool Refused(const AllocationSite &site)
 {
-    RaiseDecodeError(IDS_ERR_OUT_OF_MEMORY, site.component, site.place, site.step);
+    return test::ConsumeAllocationFailureAt(site) || handset::test::ConsumeAllocationFailure();
 }
 
 } // namespace
 
-void *AllocateDecodeBlock(std::size_t bytes, const AllocationSite &site)
+void RaiseAllocationFailure(const AllocationSite &site)
 {
-    void *block = handset::test::ConsumeAllocationFailure() ? nullptr : std::malloc(bytes ? bytes : 1);
+    RaiseDecodeError(IDS_ERR_OUT_OF_MEMORY, site.component, site.place, site.step);
+}
+
+void *AllocateDecodeBlock(std::uint64_t bytes, const AllocationSite &site)
+{
+    if (bytes > kLargestDecodeBlock || Refused(site))
+        RaiseAllocationFailure(site);
+    void *block = std::malloc(bytes ? static_cast<std::size_t>(bytes) : 1);
     if (!block)
-        RaiseOutOfMemoryAt(site);
+        RaiseAllocationFailure(site);
     return block;
 }
 
@@ -33,17 +40,17 @@ void FreeDecodeBlock(void *block) noexcept { std::free(block); }
 
 void *AllocateObjectStorage(std::size_t bytes, const AllocationSite &site)
 {
-    void *storage = handset::test::ConsumeAllocationFailure() ? nullptr : ::operator new(bytes, kNoThrow);
+    void *storage = Refused(site) ? nullptr : ::operator new(bytes, kNoThrow);
     if (!storage)
-        RaiseOutOfMemoryAt(site);
+        RaiseAllocationFailure(site);
     return storage;
 }
 
 void *AllocateArrayStorage(std::size_t bytes, const AllocationSite &site)
 {
-    void *storage = handset::test::ConsumeAllocationFailure() ? nullptr : ::operator new[](bytes, kNoThrow);
+    void *storage = Refused(site) ? nullptr : ::operator new[](bytes, kNoThrow);
     if (!storage)
-        RaiseOutOfMemoryAt(site);
+        RaiseAllocationFailure(site);
     return storage;
 }
 

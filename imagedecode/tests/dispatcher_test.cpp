@@ -109,9 +109,6 @@ TEST(Dispatcher, TypesWithoutADecoderAreRefusedAfterTheDecodeEnds)
 {
     const TypeRow rows[] = {
         {"unknown", Laid(64, {}), 0},
-        {"BMP (its decoder comes later)", Laid(64, {{0, {'B', 'M'}}}), 0},
-        {"PNG (likewise)", Laid(64, {{0, {0x89, 'P', 'N', 'G'}}}), 0},
-        {"WBMP (likewise)", Laid(64, {{0, {0x00, 0x00}}}), 0},
         {"TIFF", Laid(64, {{0, {0x49, 0x49, 0x2A, 0x00}}}), 0},
         {"EPS", Laid(64, {{0, {0xC5, 0xD0, 0xD3, 0xC6}}, {20, {1, 0, 0, 0, 1, 0, 0, 0}}}), 0},
         {"PICT", Laid(600, {{522, {0x00, 0x11, 0x02, 0xFF}}}), 0},
@@ -136,7 +133,9 @@ TEST(Dispatcher, TypesWithoutADecoderAreRefusedAfterTheDecodeEnds)
 
 TEST(Dispatcher, ADecoderThatCannotBeMadeIsOutOfMemory)
 {
-    for (const Bytes &bytes : {Laid(64, {{0, {'G', 'I', 'F', '8', '9', 'a'}}}), Laid(64, {{0, {0xFF, 0xD8, 0xFF}}})}) {
+    for (const Bytes &bytes : {Laid(64, {{0, {'G', 'I', 'F', '8', '9', 'a'}}}), Laid(64, {{0, {0xFF, 0xD8, 0xFF}}}),
+                               Laid(64, {{0, {'B', 'M'}}}), Laid(64, {{0, {0x89, 'P', 'N', 'G'}}}),
+                               Laid(64, {{0, {0x00, 0x00}}})}) {
         MemorySource source(bytes);
         CImgDecoder2 decoder;
         IMGINFO info;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +11,15 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "foundation/module_object.h"
 #include "foundation/try_chain.h"
 #include "foundation/yx_exception.h"
 #include "handset/module.h"
+#if defined(PIXREAD_CAMERA_BUILD)
+#include "foundation/memory_source.h"
+#endif
 
 namespace pixread_test {
 
@@ -37,10 +43,15 @@ const std::map<std::string, std::string> kPackages = {
     {"giftext", "giflib-tools"},      {"convert", "imagemagick"},       {"identify", "imagemagick"},
     {"pamtogif", "netpbm"},           {"pnmtojpeg", "netpbm"},          {"pgmramp", "netpbm"},
     {"ppmpat", "netpbm"},             {"pamdepth", "netpbm"},           {"pnmcat", "netpbm"},
+    {"bmptopnm", "netpbm"},           {"ppmtobmp", "netpbm"},           {"ppmtoppm", "netpbm"},
+    {"pbmtowbmp", "netpbm"},          {"wbmptopbm", "netpbm"},          {"pngtopam", "netpbm"},
+    {"pamtopnm", "netpbm"},           {"pnmquant", "netpbm"},           {"ppmtopgm", "netpbm"},
+    {"pbmmake", "netpbm"},            {"pbmtext", "netpbm"},            {"exiftool", "libimage-exiftool-perl"},
 };
 
 } // namespace
 
+#if !defined(PIXREAD_CAMERA_BUILD)
 MemorySource::MemorySource(Bytes bytes, std::u16string path) : bytes_(std::move(bytes)), path_(std::move(path))
 {
     m_size = static_cast<int>(bytes_.size());
@@ -68,6 +79,8 @@ int MemorySource::Seek(int offset, int origin)
     position_ = static_cast<int>(target);
     return 0;
 }
+
+#endif
 
 Error MakeError(DWORD id, DWORD c1, DWORD c2, DWORD c3)
 {
@@ -107,6 +120,28 @@ std::optional<Error> Caught(const std::function<void()> &body)
         result = error;
     } YX_END_TRY
     return result;
+}
+
+std::string CapturedStderr(const std::function<void()> &body)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "pixread-stderr-XXXXXX").string();
+    const int file = mkstemp(pattern.data());
+    if (file < 0) {
+        ADD_FAILURE() << "no file for standard error";
+        body();
+        return "";
+    }
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file, 2);
+    body();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    const Bytes said = ReadFile(pattern);
+    std::remove(pattern.c_str());
+    return std::string(said.begin(), said.end());
 }
 
 TempFolder::TempFolder()
@@ -269,13 +304,148 @@ void Layers::Reset()
     count = 0;
 }
 
+namespace {
+
+// The build's source over bytes in memory, rewound for each use.
+#if defined(PIXREAD_CAMERA_BUILD)
+class BuildSource {
+public:
+    explicit BuildSource(const Bytes &bytes)
+    {
+        if (!bytes.empty())
+            source_.Attach(bytes.data(), static_cast<DWORD>(bytes.size()));
+    }
+    ~BuildSource() { source_.Reset(); }
+    DecodeSource *Get() { return &source_; }
+
+private:
+    CMemorySource source_;
+};
+#else
+class BuildSource {
+public:
+    explicit BuildSource(const Bytes &bytes) : source_(bytes) {}
+    DecodeSource *Get() { return &source_; }
+
+private:
+    MemorySource source_;
+};
+#endif
+
+} // namespace
+
+std::optional<Error> TryLoad(const Bytes &bytes, CImgInfo *info, Layers *layers, CSize *size, CRect *crop)
+{
+    BuildSource source(bytes);
+    CImgDecoder2 decoder;
+    auto error = Caught([&] { decoder.LoadImages(source.Get(), info, layers->Out(), size, crop); });
+    layers->count = error ? 0 : info->m_layerCount;
+    return error;
+}
+
 void LoadAll(const Bytes &bytes, CImgInfo *info, Layers *layers, CSize *size, CRect *crop)
 {
-    MemorySource source(bytes);
-    CImgDecoder2 decoder;
-    auto error = Caught([&] { decoder.LoadImages(&source, info, layers->Out(), size, crop); });
+    auto error = TryLoad(bytes, info, layers, size, crop);
     ASSERT_FALSE(error) << Describe(error);
-    layers->count = info->m_layerCount;
+}
+
+std::optional<Error> TryInfo(const Bytes &bytes, IMGINFO *info)
+{
+    BuildSource source(bytes);
+    CImgDecoder2 decoder;
+    return Caught([&] { decoder.GetImageInfo(source.Get(), info); });
+}
+
+std::optional<Error> TryPreview(const Bytes &bytes, CImgData *image, CSize size)
+{
+    BuildSource source(bytes);
+    CImgDecoder2 decoder;
+    return Caught([&] { decoder.LoadPreview(source.Get(), image, size); });
+}
+
+Netpbm ReadNetpbm(const Bytes &bytes)
+{
+    Netpbm pnm;
+    size_t at = 0;
+    auto skipBlanks = [&] {
+        for (;;) {
+            while (at < bytes.size() && std::isspace(bytes[at]))
+                ++at;
+            if (at < bytes.size() && bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n')
+                    ++at;
+                continue;
+            }
+            return;
+        }
+    };
+    auto token = [&] {
+        skipBlanks();
+        std::string word;
+        while (at < bytes.size() && !std::isspace(bytes[at]))
+            word += static_cast<char>(bytes[at++]);
+        return word;
+    };
+    const std::string magic = token();
+    if (magic == "P7") {
+        // Header lines up to ENDHDR.
+        for (std::string key = token(); key != "ENDHDR" && at < bytes.size(); key = token()) {
+            const std::string value = token();
+            if (key == "WIDTH") pnm.width = std::stoi(value);
+            else if (key == "HEIGHT") pnm.height = std::stoi(value);
+            else if (key == "DEPTH") pnm.depth = std::stoi(value);
+            else if (key == "MAXVAL") pnm.maxval = std::stoi(value);
+            else if (key == "TUPLTYPE") pnm.tupleType = value;
+        }
+    } else if (magic == "P4" || magic == "P5" || magic == "P6") {
+        pnm.width = std::stoi(token());
+        pnm.height = std::stoi(token());
+        pnm.depth = magic == "P6" ? 3 : 1;
+        pnm.maxval = magic == "P4" ? 1 : std::stoi(token());
+    } else {
+        ADD_FAILURE() << "not a binary netpbm picture: " << magic;
+        return pnm;
+    }
+    ++at;   // the one blank after the header
+    const size_t count = static_cast<size_t>(pnm.width) * pnm.height * pnm.depth;
+    pnm.samples.reserve(count);
+    if (magic == "P4") {
+        const size_t rowBytes = (static_cast<size_t>(pnm.width) + 7) / 8;
+        if (at + rowBytes * pnm.height > bytes.size()) {
+            ADD_FAILURE() << "PBM cut short";
+            return pnm;
+        }
+        for (int y = 0; y < pnm.height; ++y)
+            for (int x = 0; x < pnm.width; ++x)
+                pnm.samples.push_back((bytes[at + y * rowBytes + x / 8] >> (7 - x % 8)) & 1);
+        return pnm;
+    }
+    const size_t sampleBytes = pnm.maxval > 255 ? 2 : 1;
+    if (at + count * sampleBytes > bytes.size()) {
+        ADD_FAILURE() << "netpbm picture cut short";
+        return pnm;
+    }
+    for (size_t i = 0; i < count; ++i, at += sampleBytes)
+        pnm.samples.push_back(sampleBytes == 2 ? (bytes[at] << 8) | bytes[at + 1] : bytes[at]);
+    return pnm;
+}
+
+Picture NearestOracle(const Picture &full, const CRect &crop, int width, int height)
+{
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.channels = full.channels;
+    const long long w = crop.Width(), h = crop.Height();
+    for (int y = 0; y < height; ++y) {
+        const long long sy = crop.top + y * h / height;
+        for (int x = 0; x < width; ++x) {
+            const long long sx = crop.left + x * w / width;
+            for (int c = 0; c < full.channels; ++c)
+                picture.pixels.push_back(full.pixels[(static_cast<size_t>(sy) * full.width + sx) * full.channels + c]);
+        }
+    }
+    return picture;
 }
 
 int MaxDifference(const Picture &a, const Picture &b)

@@ -17,6 +17,7 @@ namespace pixread_test {
 
 using Bytes = std::vector<BYTE>;
 
+#if !defined(PIXREAD_CAMERA_BUILD)
 // A byte source over bytes in memory; path "" unless given. Seeking past
 // the end is allowed (reads then give 0), before the start is not.
 class MemorySource : public CDataSource2 {
@@ -34,6 +35,7 @@ private:
     std::u16string path_;
     int position_ = 0;
 };
+#endif
 
 // An error as the tests compare it.
 struct Error {
@@ -51,6 +53,9 @@ std::string Describe(const std::optional<Error> &error);
 
 // Runs body inside a TRY: the error it raised, or nothing.
 std::optional<Error> Caught(const std::function<void()> &body);
+
+// What body wrote to standard error (file descriptor 2) while it ran.
+std::string CapturedStderr(const std::function<void()> &body);
 
 // ---- Files and outside tools -----------------------------------------------
 
@@ -121,8 +126,34 @@ private:
     CImgLayer **array_ = nullptr;
 };
 
-// Decodes every layer of bytes at its own size (or size and crop).
+// Decodes every layer of bytes at its own size (or size and crop), through
+// the build's source over memory: the error, or nothing.
+std::optional<Error> TryLoad(const Bytes &bytes, CImgInfo *info, Layers *layers, CSize *size = nullptr,
+                             CRect *crop = nullptr);
+// The same, failing the test on an error.
 void LoadAll(const Bytes &bytes, CImgInfo *info, Layers *layers, CSize *size = nullptr, CRect *crop = nullptr);
+// The image's description through the build's source over memory.
+std::optional<Error> TryInfo(const Bytes &bytes, IMGINFO *info);
+// The first layer fitted into size, through the build's source over memory.
+std::optional<Error> TryPreview(const Bytes &bytes, CImgData *image, CSize size);
+
+// A netpbm picture as pamtopnm, bmptopnm, wbmptopbm and pngtopam write it:
+// PBM (P4), PGM (P5), PPM (P6) or PAM (P7), any maxval; samples as stored.
+struct Netpbm {
+    int width = 0;
+    int height = 0;
+    int depth = 0;        // samples per pixel
+    int maxval = 0;
+    std::string tupleType;
+    std::vector<int> samples;   // rows without padding; PBM: 1 is black
+    int At(int x, int y, int c) const { return samples[(static_cast<size_t>(y) * width + x) * depth + c]; }
+};
+Netpbm ReadNetpbm(const Bytes &bytes);
+
+// The nearest-neighbour picture a decode of crop scaled to width x height
+// must give, taken from the full decode (source pixel left + x * w / width,
+// top + y * h / height).
+Picture NearestOracle(const Picture &full, const CRect &crop, int width, int height);
 
 // The largest difference of any channel between two pictures of one size.
 int MaxDifference(const Picture &a, const Picture &b);
