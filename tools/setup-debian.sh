@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libjpeg-turbo-progs giflib-tools libgif-dev netpbm clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg imagemagick
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
+  libimage-exiftool-perl
   libsdl2-dev xvfb xauth
 )
 
