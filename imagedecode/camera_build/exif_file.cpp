@@ -42,7 +42,9 @@ BOOL CExifReader::FindThumbnail(const WCHAR *path, int *offset, int *length)
     DECODE_TRY {
         CDiskFile file;
         CYxException openError(0);
-        if (file.Open(path, FILEOPEN_READ, &openError)) {
+        // Shared for reading: the decode that asks holds the same file mapped,
+        // and an exclusive open would never succeed beside it.
+        if (file.Open(path, FILEOPEN_READ | FILEOPEN_SHARE_DENY_WRITE, &openError)) {
             DiskInput input(file);
             found = FindThumbnailIn(&input, offset, length);
         }
