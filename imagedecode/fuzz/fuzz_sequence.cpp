@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/memory_source.h"
 #include "foundation/try_chain.h"
 #include "imagedecode/pixread.h"
 
@@ -12,7 +13,19 @@ namespace pixread_fuzz {
 
 namespace {
 
-// The bytes as a source of their own (no path).
+// The bytes as a source of their own (no path): the build's kind of source.
+#if defined(PIXREAD_CAMERA_BUILD)
+class BytesSource : public CMemorySource {
+public:
+    BytesSource(const std::uint8_t *bytes, std::size_t size)
+    {
+        if (size > 0)
+            Attach(bytes, static_cast<DWORD>(std::min<std::size_t>(size, 0xFFFFFFFF)));
+    }
+    ~BytesSource() override { Reset(); }
+    void Rewind() { Seek(0, 0); }
+};
+#else
 class BytesSource : public CDataSource2 {
 public:
     BytesSource(const std::uint8_t *bytes, std::size_t size) : bytes_(bytes)
@@ -39,11 +52,13 @@ public:
         return 0;
     }
     const WCHAR *GetPath() override { return u""; }
+    void Rewind() { Seek(0, 0); }
 
 private:
     const std::uint8_t *bytes_;
     int position_ = 0;
 };
+#endif
 
 template <class Step>
 bool Try(Step step)
@@ -79,7 +94,7 @@ int RunSequence(CDecoderBase2 &decoder, const std::uint8_t *bytes, std::size_t s
     const int layers = std::min(info.layerCount, kLayerCap);
     for (int i = 0; i < layers; ++i) {
         IMGLAYER layer;
-        source.Seek(0, 0);
+        source.Rewind();
         errors += Try([&] { decoder.GetImageLayerInfo(&source, &layer, i); });
         largest = std::max(largest, std::int64_t{layer.layerRect.Width()} * layer.layerRect.Height());
     }
@@ -88,7 +103,7 @@ int RunSequence(CDecoderBase2 &decoder, const std::uint8_t *bytes, std::size_t s
 
     CImgInfo imgInfo;
     CImgLayer **decoded = nullptr;
-    source.Seek(0, 0);
+    source.Rewind();
     errors += Try([&] { decoder.LoadImages(&source, &imgInfo, &decoded, nullptr, nullptr); });
     FreeLayers(decoded, imgInfo.m_layerCount);
 
@@ -96,17 +111,17 @@ int RunSequence(CDecoderBase2 &decoder, const std::uint8_t *bytes, std::size_t s
     CSize third(std::max(1, info.size.cx / 3), std::max(1, info.size.cy / 3));
     CRect middle(info.size.cx / 4, info.size.cy / 4, info.size.cx - info.size.cx / 5, info.size.cy - info.size.cy / 5);
     decoded = nullptr;
-    source.Seek(0, 0);
+    source.Rewind();
     errors += Try([&] { decoder.LoadImages(&source, &imgInfo, &decoded, &third, &middle); });
     FreeLayers(decoded, imgInfo.m_layerCount);
 
     decoded = nullptr;
-    source.Seek(0, 0);
+    source.Rewind();
     errors += Try([&] { decoder.LoadImages(&source, &imgInfo, &decoded, 37); });
     FreeLayers(decoded, imgInfo.m_layerCount);
 
     CImgData preview;
-    source.Seek(0, 0);
+    source.Rewind();
     errors += Try([&] { decoder.LoadPreview(&source, &preview, CSize(64, 48)); });
     return errors;
 }

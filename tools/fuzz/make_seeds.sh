@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Makes the fuzz targets' seed corpus in DIR: small GIF and JPEG files of
-# every kind the decoders meet, made now by ImageMagick, netpbm and cjpeg.
-#   tools/fuzz/make_seeds.sh DIR      (DIR/gif, DIR/jpeg, DIR/any)
+# Makes the fuzz targets' seed corpus in DIR: small files of every kind the
+# decoders meet, made now by ImageMagick, netpbm, cjpeg and exiftool, and
+# the PngSuite from beside the repository.
+#   tools/fuzz/make_seeds.sh DIR      (DIR/gif, jpeg, bmp, wbmp, png, exif, any)
 set -euo pipefail
 dir=${1:?usage: make_seeds.sh DIR}
-for tool in convert cjpeg pamtogif pgmramp pamdepth; do
+for tool in convert cjpeg pamtogif pgmramp pamdepth ppmtobmp pbmtext pbmtowbmp exiftool; do
   command -v "$tool" >/dev/null || { echo "make_seeds: $tool is missing: run tools/setup-debian.sh" >&2; exit 1; }
 done
-mkdir -p "$dir/gif" "$dir/jpeg" "$dir/any" "$dir/work"
+suite="$(cd "$(dirname "$0")/../.." && pwd)/../shared/testdata/pngsuite"
+[ -d "$suite" ] || { echo "make_seeds: the PngSuite is missing: $suite" >&2; exit 1; }
+mkdir -p "$dir/gif" "$dir/jpeg" "$dir/bmp" "$dir/wbmp" "$dir/png" "$dir/exif" "$dir/any" "$dir/work"
 work="$dir/work"
 gif="$dir/gif"
 jpeg="$dir/jpeg"
+bmp="$dir/bmp"
+wbmp="$dir/wbmp"
+png="$dir/png"
+exif="$dir/exif"
 
 convert -seed 1 -size 23x17 plasma:fractal "$work/pic.ppm"
 convert -size 6x5 xc:red -fill blue -draw 'point 2,2' "$work/small.png"
@@ -36,5 +43,33 @@ cjpeg -restart 1 -optimize -outfile "$jpeg/restart.jpg" "$work/pic.ppm"
 convert "$work/small.png" -quality 30 "$jpeg/tiny.jpg"
 convert "$work/pic.ppm" -colorspace CMYK "$jpeg/cmyk.jpg"
 
-cp "$gif"/* "$jpeg"/* "$dir/any/"
+# BMP: every depth, RLE8, the core header, 16 bits, 32 bits with alpha.
+convert "$work/pic.ppm" -type truecolor BMP3:"$bmp/24.bmp"
+convert "$work/pic.ppm" -colors 100 -type palette -compress none BMP3:"$bmp/8.bmp"
+convert "$work/pic.ppm" -colors 30 -type palette -compress RLE BMP3:"$bmp/rle8.bmp"
+convert "$work/pic.ppm" -colors 16 -type palette BMP3:"$bmp/4.bmp"
+convert "$work/pic.ppm" -colors 2 -type palette BMP3:"$bmp/1.bmp"
+convert "$work/pic.ppm" -colors 50 -type palette BMP2:"$bmp/core8.bmp"
+convert "$work/pic.ppm" -define bmp:subtype=RGB565 BMP3:"$bmp/565.bmp"
+convert "$work/small.png" -alpha set -define bmp3:alpha=true BMP3:"$bmp/32.bmp"
+ppmtobmp -os2 -bpp 24 "$work/pic.ppm" > "$bmp/os2.bmp" 2>/dev/null
+
+# WBMP: text and a checkerboard.
+pbmtext -builtin fixed 'Fuzz' 2>/dev/null | pbmtowbmp > "$wbmp/text.wbmp"
+pbmmake -gray 19 7 | pbmtowbmp > "$wbmp/grey.wbmp"
+
+# PNG: the PngSuite, and a few of ImageMagick's own.
+cp "$suite"/*.png "$png/"
+convert "$work/pic.ppm" -interlace PNG "$png/im-interlaced.png"
+convert "$work/small.png" -transparent red "$png/im-trns.png"
+
+# EXIF: camera-style JPEG files with thumbnails, in both byte orders.
+convert -size 8x6 xc:blue "$work/thumb.jpg"
+for order in II MM; do
+  exiftool -q -ExifByteOrder=$order -Make=Fuzz -o "$exif/photo-$order.jpg" "$jpeg/420.jpg"
+  exiftool -q -overwrite_original "-ThumbnailImage<=$work/thumb.jpg" "$exif/photo-$order.jpg"
+done
+
+cp "$gif"/* "$jpeg"/* "$bmp"/* "$wbmp"/* "$exif"/* "$dir/any/"
+cp "$png"/basn*.png "$dir/any/"
 rm -rf "$work"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the image decoders' libFuzzer targets with clang in a build of their
 # own and runs each for a while on a seed corpus made at run time.
-#   tools/fuzz/run.sh [--seconds N] [--build DIR] [--target gif|jpeg|dispatch]...
+#   tools/fuzz/run.sh [--seconds N] [--build DIR] [--target NAME]...
+# NAME: gif, jpeg, bmp, wbmp, png, exif (the EXIF search), dispatch (Pixread's
+# dispatcher) or camera (the camera program's build of the dispatcher).
 # Each target runs N seconds (default 60). Inputs the fuzzer finds worth
 # keeping collect in DIR/fuzz-corpus/TARGET (kept between runs); an input
 # that crashes is written to DIR/fuzz-crashes/ and the script fails.
@@ -14,11 +16,11 @@ while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
     --build) build=${2:?--build needs a folder}; shift 2 ;;
-    --target) targets+=("${2:?--target needs gif, jpeg or dispatch}"); shift 2 ;;
-    *) echo "usage: tools/fuzz/run.sh [--seconds N] [--build DIR] [--target gif|jpeg|dispatch]..." >&2; exit 2 ;;
+    --target) targets+=("${2:?--target needs a target name}"); shift 2 ;;
+    *) echo "usage: tools/fuzz/run.sh [--seconds N] [--build DIR] [--target gif|jpeg|bmp|wbmp|png|exif|dispatch|camera]..." >&2; exit 2 ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(gif jpeg dispatch)
+[ ${#targets[@]} -gt 0 ] || targets=(gif jpeg bmp wbmp png exif dispatch camera)
 for tool in clang clang++; do
   command -v "$tool" >/dev/null || { echo "fuzz: $tool is missing: run tools/setup-debian.sh" >&2; exit 1; }
 done
@@ -36,7 +38,7 @@ mkdir -p "$build/fuzz-crashes"
 
 failed=()
 for target in "${targets[@]}"; do
-  case $target in gif) kind=gif ;; jpeg) kind=jpeg ;; *) kind=any ;; esac
+  case $target in gif | jpeg | bmp | wbmp | png | exif) kind=$target ;; *) kind=any ;; esac
   corpus="$build/fuzz-corpus/$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds}s"
