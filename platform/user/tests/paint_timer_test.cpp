@@ -151,7 +151,11 @@ TEST_F(PaintTimerTest, UpdateWindowOfAnotherThreadsWindowPaintsThereBeforeItRetu
     int before = Journal::Get().Count(ui.Window(), WM_PAINT);
     InvalidateRect(ui.Window(), nullptr, FALSE);
     UpdateWindow(ui.Window());
-    EXPECT_EQ(Journal::Get().Count(ui.Window(), WM_PAINT), before + 1);
+    // The window's own loop may pick up the invalidation at the same moment,
+    // so one or two paints; what matters is that nothing is owed on return.
+    EXPECT_GT(Journal::Get().Count(ui.Window(), WM_PAINT), before);
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(ui.Window(), &update, FALSE));
 }
 
 TEST_F(PaintTimerTest, EraseComesFirstAndFEraseSaysWhetherItWasDone)
