@@ -1,4 +1,5 @@
-// The benchmarks' pictures, made in memory: JPEGs by libjpeg, GIFs by giflib.
+// The benchmarks' pictures, made in memory: JPEGs by libjpeg, GIFs by giflib,
+// PNGs by libpng.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +17,11 @@ Bytes MakeGifFrame(int width, int height);
 // frames frames of width x height moving over a screen, each with its own
 // offset, a control extension and a local colour table.
 Bytes MakeGifAnimation(int width, int height, int frames);
+
+enum class PngColour { kRgb, kRgba, kPalette };
+// Such a picture as an 8-bit PNG at libpng's default compression: true
+// colour, true colour with a shaded alpha channel, or 256 palette entries
+// (3-3-2 bits); Adam7-interlaced or not.
+Bytes MakePng(int width, int height, PngColour colour, bool interlaced);
 
 } // namespace pixread_bench
