@@ -1,4 +1,4 @@
-// CBmpDecoder2: Windows and OS/2 bitmap files (file type 1) at 1, 2, 4, 8,
+// CBmpDecoder2: bitmap files (file type 1) with the info or the core header, at 1, 2, 4, 8,
 // 16, 24 and 32 bits per pixel, RLE8 and RLE4, 16-bit pixels in 5-5-5 or
 // 5-6-5. Palette pictures come out as 1-byte indices with the file's
 // palette, the others as blue, green, red. Rows are decoded from the bottom
