@@ -13,7 +13,7 @@
 
 namespace {
 
-using pixread_test::BmpSpec;
+using pixread_test::BmpRecipe;
 using pixread_test::Bytes;
 using pixread_test::Caught;
 using pixread_test::ColoursOf;
@@ -39,22 +39,22 @@ std::vector<std::array<BYTE, 3>> Greys(int count)
     return palette;
 }
 
-BmpSpec Spec(int width, int height, int bits, Bytes pixels, int compression = 0)
+BmpRecipe Recipe(int width, int height, int bits, Bytes pixels, int compression = 0)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bits = bits;
-    spec.compression = compression;
-    spec.pixels = std::move(pixels);
+    BmpRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.bits = bits;
+    recipe.compression = compression;
+    recipe.pixels = std::move(pixels);
     if (bits <= 8)
-        spec.palette = Greys(1 << bits);
-    return spec;
+        recipe.palette = Greys(1 << bits);
+    return recipe;
 }
 
 struct PixelRow {
     const char *name;
-    BmpSpec spec;
+    BmpRecipe recipe;
     Picture expected;   // top-down; indices or red, green, blue
 };
 
@@ -63,54 +63,54 @@ Picture Colours(int width, int height, Bytes pixels) { return Picture{width, hei
 
 TEST(BmpCases, HandMadeRowsDecodeToTheirPixels)
 {
-    BmpSpec fiveSixFive = Spec(2, 1, 16, PaddedRows({{0xFF, 0xFF, 0xE0, 0x07}}), 3);
+    BmpRecipe fiveSixFive = Recipe(2, 1, 16, PaddedRows({{0xFF, 0xFF, 0xE0, 0x07}}), 3);
     fiveSixFive.masks = {0xF800, 0x07E0, 0x001F};
-    BmpSpec fiveFiveFive = Spec(2, 1, 16, PaddedRows({{0xFF, 0x7F, 0x1F, 0x00}}));
-    BmpSpec otherMasks = Spec(1, 1, 16, PaddedRows({{0xE0, 0x03}}), 3);
+    BmpRecipe fiveFiveFive = Recipe(2, 1, 16, PaddedRows({{0xFF, 0x7F, 0x1F, 0x00}}));
+    BmpRecipe otherMasks = Recipe(1, 1, 16, PaddedRows({{0xE0, 0x03}}), 3);
     otherMasks.masks = {0x7C00, 0x03E0, 0x001F};
-    BmpSpec core = Spec(3, 2, 24, PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}}));
+    BmpRecipe core = Recipe(3, 2, 24, PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}}));
     core.headerSize = 12;
-    BmpSpec sixtyFour = Spec(2, 1, 8, PaddedRows({{3, 4}}));
+    BmpRecipe sixtyFour = Recipe(2, 1, 8, PaddedRows({{3, 4}}));
     sixtyFour.headerSize = 64;
 
     const PixelRow rows[] = {
-        {"2 bits, most significant pair first", Spec(5, 2, 2, PaddedRows({{0x1B, 0xC0}, {0xE4, 0x40}})),
+        {"2 bits, most significant pair first", Recipe(5, 2, 2, PaddedRows({{0x1B, 0xC0}, {0xE4, 0x40}})),
          Indices(5, 2, {3, 2, 1, 0, 1, 0, 1, 2, 3, 3})},
-        {"1 bit", Spec(9, 1, 1, PaddedRows({{0xA5, 0x80}})), Indices(9, 1, {1, 0, 1, 0, 0, 1, 0, 1, 1})},
-        {"4 bits, high nibble first", Spec(3, 1, 4, PaddedRows({{0x12, 0x30}})), Indices(3, 1, {1, 2, 3})},
+        {"1 bit", Recipe(9, 1, 1, PaddedRows({{0xA5, 0x80}})), Indices(9, 1, {1, 0, 1, 0, 0, 1, 0, 1, 1})},
+        {"4 bits, high nibble first", Recipe(3, 1, 4, PaddedRows({{0x12, 0x30}})), Indices(3, 1, {1, 2, 3})},
         {"24 bits: 3 pad bytes, and the bottom file row is output row 1",
-         Spec(3, 2, 24, PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}})),
+         Recipe(3, 2, 24, PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}})),
          Colours(3, 2, {12, 11, 10, 15, 14, 13, 18, 17, 16, 3, 2, 1, 6, 5, 4, 9, 8, 7})},
         {"24 bits, core header", core, Colours(3, 2, {12, 11, 10, 15, 14, 13, 18, 17, 16, 3, 2, 1, 6, 5, 4, 9, 8, 7})},
-        {"32 bits: the fourth byte is dropped", Spec(2, 1, 32, {1, 2, 3, 99, 4, 5, 6, 98}), Colours(2, 1, {3, 2, 1, 6, 5, 4})},
+        {"32 bits: the fourth byte is dropped", Recipe(2, 1, 32, {1, 2, 3, 99, 4, 5, 6, 98}), Colours(2, 1, {3, 2, 1, 6, 5, 4})},
         {"16 bits 5-6-5: 0xFFFF and 0x07E0", fiveSixFive, Colours(2, 1, {248, 248, 248, 0, 248, 0})},
         {"16 bits 5-5-5: 0x7FFF and 0x001F", fiveFiveFive, Colours(2, 1, {248, 248, 248, 0, 0, 248})},
         {"16 bits, bit fields whose green mask is not 5-6-5: 0x03E0 is green", otherMasks, Colours(1, 1, {0, 248, 0})},
         {"a 64-byte header's rest is passed", sixtyFour, Indices(2, 1, {3, 4})},
-        {"RLE8: a run filling the width, its end of line consumed", Spec(3, 2, 8, {3, 5, 0, 0, 2, 7, 0, 0, 0, 1}, 1),
+        {"RLE8: a run filling the width, its end of line consumed", Recipe(3, 2, 8, {3, 5, 0, 0, 2, 7, 0, 0, 0, 1}, 1),
          Indices(3, 2, {7, 7, 0, 5, 5, 5})},
-        {"RLE8: runs past the width are not stored", Spec(3, 2, 8, {5, 5, 0, 0, 1, 6, 0, 0, 0, 1}, 1),
+        {"RLE8: runs past the width are not stored", Recipe(3, 2, 8, {5, 5, 0, 0, 1, 6, 0, 0, 0, 1}, 1),
          Indices(3, 2, {6, 0, 0, 5, 5, 5})},
         {"RLE8: a full row without an end of line; the next row starts right after",
-         Spec(2, 2, 8, {2, 4, 1, 9, 0, 0, 0, 1}, 1), Indices(2, 2, {9, 0, 4, 4})},
-        {"RLE8: an absolute run with its pad byte", Spec(3, 1, 8, {0, 3, 1, 2, 3, 0, 0, 0, 0, 1}, 1),
+         Recipe(2, 2, 8, {2, 4, 1, 9, 0, 0, 0, 1}, 1), Indices(2, 2, {9, 0, 4, 4})},
+        {"RLE8: an absolute run with its pad byte", Recipe(3, 1, 8, {0, 3, 1, 2, 3, 0, 0, 0, 0, 1}, 1),
          Indices(3, 1, {1, 2, 3})},
-        {"RLE8: delta ends the row and its offsets are consumed", Spec(3, 2, 8, {1, 4, 0, 2, 5, 5, 2, 9, 0, 1}, 1),
+        {"RLE8: delta ends the row and its offsets are consumed", Recipe(3, 2, 8, {1, 4, 0, 2, 5, 5, 2, 9, 0, 1}, 1),
          Indices(3, 2, {9, 9, 0, 4, 0, 0})},
-        {"RLE8: end of bitmap ends only the row", Spec(2, 2, 8, {1, 3, 0, 1, 1, 8, 0, 0}, 1),
+        {"RLE8: end of bitmap ends only the row", Recipe(2, 2, 8, {1, 3, 0, 1, 1, 8, 0, 0}, 1),
          Indices(2, 2, {8, 0, 3, 0})},
-        {"RLE4: 00 03 12 30, no pad byte", Spec(3, 1, 4, {0, 3, 0x12, 0x30, 0, 0, 0, 1}, 2), Indices(3, 1, {1, 2, 3})},
-        {"RLE4: 00 05 12 34 50 00, the pad byte consumed", Spec(5, 1, 4, {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 0, 1}, 2),
+        {"RLE4: 00 03 12 30, no pad byte", Recipe(3, 1, 4, {0, 3, 0x12, 0x30, 0, 0, 0, 1}, 2), Indices(3, 1, {1, 2, 3})},
+        {"RLE4: 00 05 12 34 50 00, the pad byte consumed", Recipe(5, 1, 4, {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 0, 1}, 2),
          Indices(5, 1, {1, 2, 3, 4, 5})},
-        {"RLE4: a run alternates its high and low nibble", Spec(5, 1, 4, {5, 0xAB, 0, 0, 0, 1}, 2),
+        {"RLE4: a run alternates its high and low nibble", Recipe(5, 1, 4, {5, 0xAB, 0, 0, 0, 1}, 2),
          Indices(5, 1, {10, 11, 10, 11, 10})},
-        {"8 bits with compression 3 is RLE8", Spec(2, 1, 8, {2, 6, 0, 1}, 3), Indices(2, 1, {6, 6})},
+        {"8 bits with compression 3 is RLE8", Recipe(2, 1, 8, {2, 6, 0, 1}, 3), Indices(2, 1, {6, 6})},
     };
     for (const PixelRow &row : rows) {
         SCOPED_TRACE(row.name);
         CImgInfo info;
         Layers layers;
-        LoadAll(MakeBmp(row.spec), &info, &layers);
+        LoadAll(MakeBmp(row.recipe), &info, &layers);
         ASSERT_EQ(layers.count, 1);
         EXPECT_EQ(PixelsOf(layers[0]->m_image), row.expected);
     }
@@ -133,11 +133,11 @@ TEST(BmpCases, ThePaletteCountAndItsEntries)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        BmpSpec spec = Spec(2, 1, row.bits, PaddedRows({{0x00, 0x01}}));
-        spec.coloursUsed = row.coloursUsed;
-        spec.palette = Greys(row.entriesInFile);
+        BmpRecipe recipe = Recipe(2, 1, row.bits, PaddedRows({{0x00, 0x01}}));
+        recipe.coloursUsed = row.coloursUsed;
+        recipe.palette = Greys(row.entriesInFile);
         IMGINFO info;
-        ASSERT_FALSE(TryInfo(MakeBmp(spec), &info));
+        ASSERT_FALSE(TryInfo(MakeBmp(recipe), &info));
         EXPECT_EQ(info.palette.version, 0x0300);
         EXPECT_EQ(info.palette.count, row.count);
         EXPECT_EQ(info.palette.entries[row.count - 1].peRed, row.count - 1);
@@ -146,23 +146,23 @@ TEST(BmpCases, ThePaletteCountAndItsEntries)
         EXPECT_EQ(info.palette.entries[row.count - 1].peFlags, 0);
     }
     // Indices past the count are black.
-    BmpSpec spec = Spec(2, 1, 8, PaddedRows({{1, 200}}));
-    spec.coloursUsed = 2;
-    spec.palette = Greys(2);
+    BmpRecipe recipe = Recipe(2, 1, 8, PaddedRows({{1, 200}}));
+    recipe.coloursUsed = 2;
+    recipe.palette = Greys(2);
     CImgInfo info;
     Layers layers;
-    LoadAll(MakeBmp(spec), &info, &layers);
+    LoadAll(MakeBmp(recipe), &info, &layers);
     ASSERT_EQ(layers.count, 1);
     EXPECT_EQ(ColoursOf(layers[0]->m_image), Colours(2, 1, {1, 101, 201, 0, 0, 0}));
 }
 
 TEST(BmpCases, TheDescription)
 {
-    BmpSpec spec = Spec(5, 3, 24, Bytes(48));
-    spec.xPerMetre = 2835;
-    spec.yPerMetre = 3937;
+    BmpRecipe recipe = Recipe(5, 3, 24, Bytes(48));
+    recipe.xPerMetre = 2835;
+    recipe.yPerMetre = 3937;
     IMGINFO info;
-    ASSERT_FALSE(TryInfo(MakeBmp(spec), &info));
+    ASSERT_FALSE(TryInfo(MakeBmp(recipe), &info));
     EXPECT_EQ(info.format, FILETYPE_BMP);
     EXPECT_EQ(info.size, CSize(5, 3));
     EXPECT_EQ(info.bitsPerPixel, 24);
@@ -171,22 +171,22 @@ TEST(BmpCases, TheDescription)
     EXPECT_EQ(info.xResolution, 72);
     EXPECT_EQ(info.yResolution, 100);
     EXPECT_EQ(info.palette.count, 0);
-    spec.yPerMetre = 0;
-    ASSERT_FALSE(TryInfo(MakeBmp(spec), &info));
+    recipe.yPerMetre = 0;
+    ASSERT_FALSE(TryInfo(MakeBmp(recipe), &info));
     EXPECT_EQ(info.xResolution, -1) << "one resolution of 0 makes both unknown";
     EXPECT_EQ(info.yResolution, -1);
 }
 
 TEST(BmpCases, RefusedFiles)
 {
-    BmpSpec v4 = Spec(2, 1, 24, Bytes(8));
+    BmpRecipe v4 = Recipe(2, 1, 24, Bytes(8));
     v4.headerSize = 108;
-    BmpSpec corePlanes = Spec(2, 1, 24, Bytes(8));
+    BmpRecipe corePlanes = Recipe(2, 1, 24, Bytes(8));
     corePlanes.headerSize = 12;
     corePlanes.planes = 2;
-    BmpSpec coreWidth = Spec(0, 1, 24, Bytes(8));
+    BmpRecipe coreWidth = Recipe(0, 1, 24, Bytes(8));
     coreWidth.headerSize = 12;
-    Bytes noBm = MakeBmp(Spec(2, 1, 24, Bytes(8)));
+    Bytes noBm = MakeBmp(Recipe(2, 1, 24, Bytes(8)));
     noBm[1] = 'A';
     struct Row {
         const char *name;
@@ -197,10 +197,10 @@ TEST(BmpCases, RefusedFiles)
         {"a 108-byte header", MakeBmp(v4), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 137, 13)},
         {"core header with two planes", MakeBmp(corePlanes), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 137, 11)},
         {"core header of width 0", MakeBmp(coreWidth), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 137, 11)},
-        {"info header of height 0", MakeBmp(Spec(2, 0, 24, Bytes(8))), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 137, 12)},
-        {"info header of bit count 0", MakeBmp(Spec(2, 1, 0, Bytes(8))), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 137, 12)},
-        {"bit count 3", MakeBmp(Spec(2, 1, 3, Bytes(8))), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 76, 12)},
-        {"bit count 48", MakeBmp(Spec(2, 1, 48, Bytes(16))), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 76, 12)},
+        {"info header of height 0", MakeBmp(Recipe(2, 0, 24, Bytes(8))), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 137, 12)},
+        {"info header of bit count 0", MakeBmp(Recipe(2, 1, 0, Bytes(8))), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 137, 12)},
+        {"bit count 3", MakeBmp(Recipe(2, 1, 3, Bytes(8))), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 76, 12)},
+        {"bit count 48", MakeBmp(Recipe(2, 1, 48, Bytes(16))), MakeError(IDS_ERR_BAD_IMAGE_DATA, 38001, 76, 12)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -217,7 +217,7 @@ TEST(BmpCases, RefusedFiles)
 
 TEST(BmpCases, ANegativeHeightGivesAnEmptyPictureAndPreview)
 {
-    const Bytes file = MakeBmp(Spec(3, -2, 24, PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}})));
+    const Bytes file = MakeBmp(Recipe(3, -2, 24, PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}})));
     IMGINFO description;
     ASSERT_FALSE(TryInfo(file, &description));
     EXPECT_EQ(description.size, CSize(3, -2));
@@ -367,7 +367,7 @@ TEST(BmpCases, CutFilesKeepTheirUnreadRowsWithoutAnError)
 TEST(BmpCases, RowsOfSeveralGibibytesAreOutOfMemoryNotAnOverrun)
 {
     // 0x55555556 pixels of 3 bytes: 2 bytes when reckoned in 32 bits.
-    BmpSpec wide = Spec(0x55555556, 1, 24, {});
+    BmpRecipe wide = Recipe(0x55555556, 1, 24, {});
     const Bytes file = MakeBmp(wide);
     const pixread_test::Error outOfMemory = MakeError(IDS_ERR_OUT_OF_MEMORY, 38001, 76, 11);
     CImgData preview;
@@ -378,7 +378,7 @@ TEST(BmpCases, RowsOfSeveralGibibytesAreOutOfMemoryNotAnOverrun)
     Layers layers;
     EXPECT_EQ(Describe(TryLoad(file, &info, &layers, &size)), Describe(outOfMemory));
     // A width that fits but reaches past the data: its rows are short reads.
-    BmpSpec far = Spec(200000, 1, 24, {1, 2, 3});
+    BmpRecipe far = Recipe(200000, 1, 24, {1, 2, 3});
     CSize narrow(10, 1);
     LoadAll(MakeBmp(far), &info, &layers, &narrow);
     ASSERT_EQ(layers.count, 1);
@@ -387,7 +387,7 @@ TEST(BmpCases, RowsOfSeveralGibibytesAreOutOfMemoryNotAnOverrun)
 
 TEST(BmpCases, ARowBufferThatCannotBeHeldIsOutOfMemory)
 {
-    const Bytes file = MakeBmp(Spec(3, 2, 24, PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}})));
+    const Bytes file = MakeBmp(Recipe(3, 2, 24, PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}})));
     pixread::test::FailNextAllocationAt({ERRMOD_BMP_DECODER, 76, 11});
     CImgData preview;
     EXPECT_EQ(Describe(TryPreview(file, &preview, CSize(2, 2))), Describe(MakeError(IDS_ERR_OUT_OF_MEMORY, 38001, 76, 11)));

@@ -18,44 +18,44 @@ void Put32(Bytes &out, long long value)
 
 } // namespace
 
-Bytes MakeBmp(const BmpSpec &spec)
+Bytes MakeBmp(const BmpRecipe &recipe)
 {
     Bytes header;
-    Put32(header, spec.headerSize);
-    if (spec.headerSize == 12) {
-        Put16(header, spec.width);
-        Put16(header, spec.height);
-        Put16(header, spec.planes);
-        Put16(header, spec.bits);
+    Put32(header, recipe.headerSize);
+    if (recipe.headerSize == 12) {
+        Put16(header, recipe.width);
+        Put16(header, recipe.height);
+        Put16(header, recipe.planes);
+        Put16(header, recipe.bits);
     } else {
-        Put32(header, spec.width);
-        Put32(header, spec.height);
-        Put16(header, spec.planes);
-        Put16(header, spec.bits);
-        Put32(header, spec.compression);
-        Put32(header, static_cast<long long>(spec.pixels.size()));
-        Put32(header, spec.xPerMetre);
-        Put32(header, spec.yPerMetre);
-        Put32(header, spec.coloursUsed);
+        Put32(header, recipe.width);
+        Put32(header, recipe.height);
+        Put16(header, recipe.planes);
+        Put16(header, recipe.bits);
+        Put32(header, recipe.compression);
+        Put32(header, static_cast<long long>(recipe.pixels.size()));
+        Put32(header, recipe.xPerMetre);
+        Put32(header, recipe.yPerMetre);
+        Put32(header, recipe.coloursUsed);
         Put32(header, 0);
-        header.resize(static_cast<size_t>(std::max(spec.headerSize, 40)), 0);
+        header.resize(static_cast<size_t>(std::max(recipe.headerSize, 40)), 0);
     }
-    for (DWORD mask : spec.masks)
+    for (DWORD mask : recipe.masks)
         Put32(header, mask);
-    for (const auto &entry : spec.palette) {
+    for (const auto &entry : recipe.palette) {
         header.push_back(entry[2]);
         header.push_back(entry[1]);
         header.push_back(entry[0]);
-        if (spec.headerSize != 12)
+        if (recipe.headerSize != 12)
             header.push_back(0);
     }
     Bytes file = {'B', 'M'};
     const long long offset = 14 + static_cast<long long>(header.size());
-    Put32(file, offset + static_cast<long long>(spec.pixels.size()));
+    Put32(file, offset + static_cast<long long>(recipe.pixels.size()));
     Put32(file, 0);
     Put32(file, offset);
     file.insert(file.end(), header.begin(), header.end());
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    file.insert(file.end(), recipe.pixels.begin(), recipe.pixels.end());
     return file;
 }
 

@@ -9,7 +9,7 @@
 
 namespace pixread_test {
 
-struct BmpSpec {
+struct BmpRecipe {
     int headerSize = 40;    // 12 (core), 40, 64, or any other to be refused
     int width = 0;
     int height = 0;
@@ -25,7 +25,7 @@ struct BmpSpec {
 };
 
 // The file: data offset right after the palette.
-Bytes MakeBmp(const BmpSpec &spec);
+Bytes MakeBmp(const BmpRecipe &recipe);
 
 // Rows (bottom-up as the file stores them) each padded to 4 bytes.
 Bytes PaddedRows(const std::vector<Bytes> &rows);

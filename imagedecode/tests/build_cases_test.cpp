@@ -13,7 +13,7 @@
 
 namespace {
 
-using pixread_test::BmpSpec;
+using pixread_test::BmpRecipe;
 using pixread_test::Bytes;
 using pixread_test::Describe;
 using pixread_test::Error;
@@ -134,22 +134,22 @@ TEST(BothBuilds, OneCaseTable)
     pictJpeg.insert(pictJpeg.end(), jpeg.begin() + 2, jpeg.end());
 
     const Bytes bmp = pixread_test::MakeBmp([] {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.pixels = pixread_test::PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}});
-        return spec;
+        BmpRecipe recipe;
+        recipe.width = 3;
+        recipe.height = 2;
+        recipe.pixels = pixread_test::PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}});
+        return recipe;
     }());
     const Picture bmpPixels{3, 2, 3, {12, 11, 10, 15, 14, 13, 18, 17, 16, 3, 2, 1, 6, 5, 4, 9, 8, 7}};
     const Bytes rle = pixread_test::MakeBmp([] {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 3;
-        spec.bits = 8;
-        spec.compression = 1;
-        spec.palette.resize(256);
-        spec.pixels = {3, 5, 0, 0, 1, 4, 0, 2, 9, 9, 2, 7, 0, 1};
-        return spec;
+        BmpRecipe recipe;
+        recipe.width = 3;
+        recipe.height = 3;
+        recipe.bits = 8;
+        recipe.compression = 1;
+        recipe.palette.resize(256);
+        recipe.pixels = {3, 5, 0, 0, 1, 4, 0, 2, 9, 9, 2, 7, 0, 1};
+        return recipe;
     }());
     const Bytes wbmp = {0x00, 0x00, 0x10, 0x02, 0xFF, 0x00, 0x0F, 0xF0};
     const Picture wbmpPixels{16, 2, 1, {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -157,11 +157,11 @@ TEST(BothBuilds, OneCaseTable)
     const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1,
                        0,    0,   0,   1,   8,    0,    0,    0,    0, 0x3A, 0x7E, 0x9B, 0x55};
     Bytes cutBmp = pixread_test::MakeBmp([] {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.pixels = pixread_test::PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}});
-        return spec;
+        BmpRecipe recipe;
+        recipe.width = 3;
+        recipe.height = 2;
+        recipe.pixels = pixread_test::PaddedRows({{1, 2, 3, 4, 5, 6, 7, 8, 9}});
+        return recipe;
     }());
     const Bytes longGif = LongGif();
     const Bytes cutGif(longGif.begin(), longGif.begin() + static_cast<long>(longGif.size() / 2));
@@ -206,10 +206,10 @@ TEST(BothBuilds, OneCaseTable)
     };
     // Rows too wide to hold, scaled: each build's out-of-memory error.
     CaseRow wide = Differs("BMP rows of several GiB", pixread_test::MakeBmp([] {
-                               BmpSpec spec;
-                               spec.width = 0x55555556;
-                               spec.height = 1;
-                               return spec;
+                               BmpRecipe recipe;
+                               recipe.width = 0x55555556;
+                               recipe.height = 1;
+                               return recipe;
                            }()),
                            Fails(MakeError(IDS_ERR_OUT_OF_MEMORY, 38001, 76, 11)), Fails(MakeError(IDS_ERR_OUT_OF_MEMORY)));
     wide.size = CSize(100, 1);

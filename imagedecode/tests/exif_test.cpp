@@ -151,7 +151,7 @@ struct Entry {
     DWORD value;
 };
 
-struct ExifSpec {
+struct ExifRecipe {
     std::string order = "II";
     int app0 = -1;                 // an APP0 segment's length, or none
     int app1Length = -1;           // the APP1 length field; -1 for the true one
@@ -161,9 +161,9 @@ struct ExifSpec {
     Bytes thumbnail = {0xFF, 0xD8, 0xFF, 0xDB, 0, 2, 0xFF, 0xD9};
 };
 
-Bytes ExifFile(const ExifSpec &spec)
+Bytes ExifFile(const ExifRecipe &recipe)
 {
-    const bool big = spec.order == "MM";
+    const bool big = recipe.order == "MM";
     Bytes tiff;
     auto put16 = [&](Bytes &out, DWORD v) {
         out.push_back(static_cast<BYTE>(big ? v >> 8 : v));
@@ -173,24 +173,24 @@ Bytes ExifFile(const ExifSpec &spec)
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<BYTE>(v >> (big ? 24 - 8 * i : 8 * i)));
     };
-    tiff.insert(tiff.end(), spec.order.begin(), spec.order.end());
+    tiff.insert(tiff.end(), recipe.order.begin(), recipe.order.end());
     put16(tiff, 42);
-    put32(tiff, spec.ifd0);
+    put32(tiff, recipe.ifd0);
     // IFD0: one entry (Make, ASCII, 4 bytes in the entry), then the link.
-    const DWORD ifd1 = spec.ifd1 ? spec.ifd1 : 8 + 2 + 12 + 4;
+    const DWORD ifd1 = recipe.ifd1 ? recipe.ifd1 : 8 + 2 + 12 + 4;
     put16(tiff, 1);
     put16(tiff, 0x010F);
     put16(tiff, 2);
     put32(tiff, 4);
     tiff.insert(tiff.end(), {'C', 'a', 'm', 0});
     put32(tiff, ifd1);
-    const DWORD thumbAt = 8 + 18 + 2 + 12 * static_cast<DWORD>(spec.entries.size()) + 4;
-    put16(tiff, static_cast<DWORD>(spec.entries.size()));
-    for (const Entry &e : spec.entries) {
+    const DWORD thumbAt = 8 + 18 + 2 + 12 * static_cast<DWORD>(recipe.entries.size()) + 4;
+    put16(tiff, static_cast<DWORD>(recipe.entries.size()));
+    for (const Entry &e : recipe.entries) {
         put16(tiff, e.tag);
         put16(tiff, e.type);
         put32(tiff, e.count);
-        const DWORD value = e.value == kThumb ? thumbAt : e.value == kThumbLength ? static_cast<DWORD>(spec.thumbnail.size()) : e.value;
+        const DWORD value = e.value == kThumb ? thumbAt : e.value == kThumbLength ? static_cast<DWORD>(recipe.thumbnail.size()) : e.value;
         if (e.type == 3 && e.count == 1) {
             put16(tiff, value);
             put16(tiff, 0);
@@ -199,14 +199,14 @@ Bytes ExifFile(const ExifSpec &spec)
         }
     }
     put32(tiff, 0);
-    tiff.insert(tiff.end(), spec.thumbnail.begin(), spec.thumbnail.end());
+    tiff.insert(tiff.end(), recipe.thumbnail.begin(), recipe.thumbnail.end());
 
     Bytes file = {0xFF, 0xD8};
-    if (spec.app0 >= 0) {
-        file.insert(file.end(), {0xFF, 0xE0, static_cast<BYTE>(spec.app0 >> 8), static_cast<BYTE>(spec.app0)});
-        file.resize(file.size() + static_cast<size_t>(std::max(spec.app0 - 2, 0)), 0x20);
+    if (recipe.app0 >= 0) {
+        file.insert(file.end(), {0xFF, 0xE0, static_cast<BYTE>(recipe.app0 >> 8), static_cast<BYTE>(recipe.app0)});
+        file.resize(file.size() + static_cast<size_t>(std::max(recipe.app0 - 2, 0)), 0x20);
     }
-    const int length = spec.app1Length >= 0 ? spec.app1Length : static_cast<int>(8 + tiff.size());
+    const int length = recipe.app1Length >= 0 ? recipe.app1Length : static_cast<int>(8 + tiff.size());
     file.insert(file.end(), {0xFF, 0xE1, static_cast<BYTE>(length >> 8), static_cast<BYTE>(length), 'E', 'x', 'i', 'f', 0, 0});
     file.insert(file.end(), tiff.begin(), tiff.end());
     // The segments after APP1 (the search reads 8 bytes past the structure).
@@ -215,57 +215,57 @@ Bytes ExifFile(const ExifSpec &spec)
 }
 
 // The file offset of the TIFF header: after SOI, APP0, FF E1, the length, "Exif\0\0".
-int TiffAt(const ExifSpec &spec) { return 2 + (spec.app0 >= 0 ? 2 + spec.app0 : 0) + 10; }
+int TiffAt(const ExifRecipe &recipe) { return 2 + (recipe.app0 >= 0 ? 2 + recipe.app0 : 0) + 10; }
 
-int ThumbAt(const ExifSpec &spec) { return TiffAt(spec) + 8 + 18 + 2 + 12 * static_cast<int>(spec.entries.size()) + 4; }
+int ThumbAt(const ExifRecipe &recipe) { return TiffAt(recipe) + 8 + 18 + 2 + 12 * static_cast<int>(recipe.entries.size()) + 4; }
 
 const Entry kJpegCompression{0x0103, 3, 1, 6};
 const Entry kOffsetTag{0x0201, 4, 1, kThumb};
 const Entry kLengthTag{0x0202, 4, 1, kThumbLength};
 
-ExifSpec WithTags()
+ExifRecipe WithTags()
 {
-    ExifSpec spec;
-    spec.entries = {kJpegCompression, kOffsetTag, kLengthTag};
-    return spec;
+    ExifRecipe recipe;
+    recipe.entries = {kJpegCompression, kOffsetTag, kLengthTag};
+    return recipe;
 }
 
 // One entry of count LONG values (at the thumbnail's place): the offset and
 // the length of a JPEG stream right after them.
-ExifSpec LongValues(DWORD count)
+ExifRecipe LongValues(DWORD count)
 {
-    ExifSpec spec;
-    spec.entries = {{0x0111, 4, count, kThumb}};
+    ExifRecipe recipe;
+    recipe.entries = {{0x0111, 4, count, kThumb}};
     const DWORD array = 8 + 18 + 2 + 12 + 4;
     const Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0, 2, 0xFF, 0xD9};
-    spec.thumbnail.clear();
+    recipe.thumbnail.clear();
     for (DWORD i = 0; i < count; ++i) {
         const DWORD value = i == 0 ? array + 4 * count : i == 1 ? static_cast<DWORD>(jpeg.size()) : 0;
         for (int b = 0; b < 4; ++b)
-            spec.thumbnail.push_back(static_cast<BYTE>(value >> (8 * b)));
+            recipe.thumbnail.push_back(static_cast<BYTE>(value >> (8 * b)));
     }
-    spec.thumbnail.insert(spec.thumbnail.end(), jpeg.begin(), jpeg.end());
-    return spec;
+    recipe.thumbnail.insert(recipe.thumbnail.end(), jpeg.begin(), jpeg.end());
+    return recipe;
 }
 
 TEST(ExifThumbnail, HandMadeSegmentsThatHoldAThumbnail)
 {
-    ExifSpec tags = WithTags();
-    ExifSpec bigEndian = WithTags();
+    ExifRecipe tags = WithTags();
+    ExifRecipe bigEndian = WithTags();
     bigEndian.order = "MM";
-    ExifSpec shortTags = WithTags();
+    ExifRecipe shortTags = WithTags();
     shortTags.entries = {kJpegCompression, {0x0201, 3, 1, kThumb}, {0x0202, 3, 1, kThumbLength}};
-    ExifSpec app0 = WithTags();
+    ExifRecipe app0 = WithTags();
     app0.app0 = 16;
     // Only LONG values that frame FF D8 ... FF D9, no tags: the fallback.
-    ExifSpec fallback;
+    ExifRecipe fallback;
     fallback.entries = {{0x0111, 4, 1, 3}, {0x0117, 4, 1, kThumbLength}, {0x0111, 4, 1, kThumb}};
     // A stale offset tag (fault of editing tools): the fallback still finds it.
-    ExifSpec stale = WithTags();
+    ExifRecipe stale = WithTags();
     stale.entries = {kJpegCompression, {0x0201, 4, 1, 2}, kLengthTag, {0x9999, 4, 1, kThumb}};
     const struct {
         const char *name;
-        ExifSpec spec;
+        ExifRecipe recipe;
     } rows[] = {
         {"the tags, little-endian", tags},
         {"the tags, big-endian", bigEndian},
@@ -276,35 +276,35 @@ TEST(ExifThumbnail, HandMadeSegmentsThatHoldAThumbnail)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Search(ExifFile(row.spec)), (Found{TRUE, ThumbAt(row.spec), static_cast<int>(row.spec.thumbnail.size())}));
+        EXPECT_EQ(Search(ExifFile(row.recipe)), (Found{TRUE, ThumbAt(row.recipe), static_cast<int>(row.recipe.thumbnail.size())}));
     }
     // LONG values of 64 bytes are read: the stream after them is found.
-    const ExifSpec values = LongValues(16);
+    const ExifRecipe values = LongValues(16);
     EXPECT_EQ(Search(ExifFile(values)), (Found{TRUE, ThumbAt(values) + 64, 8}));
 }
 
 TEST(ExifThumbnail, HandMadeSegmentsWithoutOne)
 {
-    ExifSpec longApp0 = WithTags();
+    ExifRecipe longApp0 = WithTags();
     longApp0.app0 = 17;
-    ExifSpec uncompressed = WithTags();
+    ExifRecipe uncompressed = WithTags();
     uncompressed.entries = {{0x0103, 3, 1, 1}, kOffsetTag, kLengthTag};
     uncompressed.thumbnail = Bytes(8, 0x10);   // raw pixels, not a JPEG
-    ExifSpec farIfd0 = WithTags();
+    ExifRecipe farIfd0 = WithTags();
     farIfd0.ifd0 = 5000;
-    ExifSpec nearWrapIfd0 = WithTags();
+    ExifRecipe nearWrapIfd0 = WithTags();
     nearWrapIfd0.ifd0 = 0xFFFFFFF8;
-    ExifSpec nearWrapIfd1 = WithTags();
+    ExifRecipe nearWrapIfd1 = WithTags();
     nearWrapIfd1.ifd1 = 0xFFFFFFFE;
-    ExifSpec nearWrapOffset = WithTags();
+    ExifRecipe nearWrapOffset = WithTags();
     nearWrapOffset.entries = {kJpegCompression, {0x0201, 4, 1, 0xFFFFFFF0}, kLengthTag};
-    ExifSpec nearWrapValue = WithTags();
+    ExifRecipe nearWrapValue = WithTags();
     nearWrapValue.entries = {{0x0111, 4, 2, 0xFFFFFFFC}, {0x0117, 4, 1, 0xFFFFFFFD}};
-    ExifSpec stale = WithTags();
+    ExifRecipe stale = WithTags();
     stale.entries = {kJpegCompression, {0x0201, 4, 1, 2}, kLengthTag};
-    ExifSpec order = WithTags();
+    ExifRecipe order = WithTags();
     order.order = "IM";
-    const ExifSpec longValue = LongValues(17);
+    const ExifRecipe longValue = LongValues(17);
     std::vector<std::pair<std::string, Bytes>> rows = {
         {"an APP0 over 16 bytes", ExifFile(longApp0)},
         {"compression 1, and nothing for the fallback", ExifFile(uncompressed)},
@@ -321,9 +321,9 @@ TEST(ExifThumbnail, HandMadeSegmentsWithoutOne)
         {"nothing", {}},
     };
     for (int length = 0; length < 16; ++length) {
-        ExifSpec spec = WithTags();
-        spec.app1Length = length;
-        rows.push_back({"an APP1 length of " + std::to_string(length), ExifFile(spec)});
+        ExifRecipe recipe = WithTags();
+        recipe.app1Length = length;
+        rows.push_back({"an APP1 length of " + std::to_string(length), ExifFile(recipe)});
     }
     for (const auto &[name, file] : rows) {
         SCOPED_TRACE(name);

@@ -22,29 +22,29 @@ using pixread_test::NearestOracle;
 using pixread_test::Picture;
 using pixread_test::PixelsOf;
 using pixread_test::PngOfChunks;
-using pixread_test::PngSpec;
+using pixread_test::PngRecipe;
 using pixread_test::TryInfo;
 using pixread_test::TryLoad;
 using pixread_test::TryPreview;
 using pixread_test::WritePng;
 
 // width x height of blue, green, red from a pattern (or with alpha).
-PngSpec Pattern(int width, int height, int type = PNG_COLOR_TYPE_RGB, bool interlaced = false)
+PngRecipe Pattern(int width, int height, int type = PNG_COLOR_TYPE_RGB, bool interlaced = false)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.type = type;
-    spec.interlaced = interlaced;
+    PngRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.type = type;
+    recipe.interlaced = interlaced;
     const int channels = type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : type == PNG_COLOR_TYPE_GRAY ? 1 : 3;
     for (int y = 0; y < height; ++y) {
         Bytes row;
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < channels; ++c)
                 row.push_back(static_cast<BYTE>(x * 7 + y * 13 + c * 50 + (x * y) % 11));
-        spec.rows.push_back(row);
+        recipe.rows.push_back(row);
     }
-    return spec;
+    return recipe;
 }
 
 Picture Full(const Bytes &file)
@@ -129,7 +129,7 @@ TEST(PngCases, EveryCutIsDamage)
 TEST(PngCases, SixteenBitKeysAndBackgroundsByTheirHighByte)
 {
     // Colour: a pixel equal to the key in all 16 bits, and one that is not.
-    PngSpec colour;
+    PngRecipe colour;
     colour.width = 2;
     colour.height = 1;
     colour.depth = 16;
@@ -138,7 +138,7 @@ TEST(PngCases, SixteenBitKeysAndBackgroundsByTheirHighByte)
     colour.key = png_color_16{0, 0x12AB, 0x34CD, 0x56EF, 0};
     colour.background = png_color_16{0, 0x7890, 0x9A01, 0xBC23, 0};
     // Grey: the key's high byte is a palette index, the whole sample is not.
-    PngSpec grey;
+    PngRecipe grey;
     grey.width = 2;
     grey.height = 1;
     grey.depth = 16;
@@ -147,7 +147,7 @@ TEST(PngCases, SixteenBitKeysAndBackgroundsByTheirHighByte)
     grey.key = png_color_16{0, 0, 0, 0, 0xAB01};
     grey.background = png_color_16{0, 0, 0, 0, 0x4455};
     // Colour with alpha: the background only.
-    PngSpec alpha;
+    PngRecipe alpha;
     alpha.width = 1;
     alpha.height = 1;
     alpha.depth = 16;
@@ -156,7 +156,7 @@ TEST(PngCases, SixteenBitKeysAndBackgroundsByTheirHighByte)
     alpha.background = png_color_16{0, 0xFF00, 0x00FF, 0x8081, 0};
     const struct {
         const char *name;
-        PngSpec spec;
+        PngRecipe recipe;
         int background;
         int transparent;
     } rows[] = {
@@ -166,7 +166,7 @@ TEST(PngCases, SixteenBitKeysAndBackgroundsByTheirHighByte)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const Bytes file = WritePng(row.spec);
+        const Bytes file = WritePng(row.recipe);
         IMGINFO info;
         ASSERT_FALSE(TryInfo(file, &info));
         EXPECT_EQ(info.background, row.background);
@@ -218,16 +218,16 @@ TEST(PngCases, BuffersThatCannotBeHeldAreOutOfMemory)
 
 TEST(PngCases, ResolutionsBackgroundsAndPaletteTransparency)
 {
-    PngSpec metres = Pattern(2, 2);
+    PngRecipe metres = Pattern(2, 2);
     metres.perUnit = {{3780, 2835}};
-    PngSpec unknown = Pattern(2, 2);
+    PngRecipe unknown = Pattern(2, 2);
     unknown.perUnit = {{3780, 2835}};
     unknown.unit = PNG_RESOLUTION_UNKNOWN;
-    PngSpec oneZero = Pattern(2, 2);
+    PngRecipe oneZero = Pattern(2, 2);
     oneZero.perUnit = {{3780, 0}};
     const struct {
         const char *name;
-        PngSpec spec;
+        PngRecipe recipe;
         int x, y;
     } resolutions[] = {
         {"pHYs in metres", metres, 96, 72},
@@ -238,13 +238,13 @@ TEST(PngCases, ResolutionsBackgroundsAndPaletteTransparency)
     for (const auto &row : resolutions) {
         SCOPED_TRACE(row.name);
         IMGINFO info;
-        ASSERT_FALSE(TryInfo(WritePng(row.spec), &info));
+        ASSERT_FALSE(TryInfo(WritePng(row.recipe), &info));
         EXPECT_EQ(info.xResolution, row.x);
         EXPECT_EQ(info.yResolution, row.y);
         EXPECT_EQ(info.background, 0) << "without bKGD the background stays 0";
     }
 
-    PngSpec palette;
+    PngRecipe palette;
     palette.width = 4;
     palette.height = 1;
     palette.type = PNG_COLOR_TYPE_PALETTE;
@@ -262,9 +262,9 @@ TEST(PngCases, ResolutionsBackgroundsAndPaletteTransparency)
     };
     for (const auto &row : palettes) {
         SCOPED_TRACE(row.name);
-        PngSpec spec = palette;
-        spec.paletteAlpha = row.alphas;
-        const Bytes file = WritePng(spec);
+        PngRecipe recipe = palette;
+        recipe.paletteAlpha = row.alphas;
+        const Bytes file = WritePng(recipe);
         IMGINFO info;
         ASSERT_FALSE(TryInfo(file, &info));
         EXPECT_EQ(info.background, 0x5A5046) << "bKGD names entry 2";

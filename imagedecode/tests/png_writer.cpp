@@ -24,7 +24,7 @@ void Put32(Bytes &out, png_uint_32 value)
 
 } // namespace
 
-Bytes WritePng(const PngSpec &spec)
+Bytes WritePng(const PngRecipe &recipe)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -41,27 +41,27 @@ Bytes WritePng(const PngSpec &spec)
         return {};
     }
     png_set_write_fn(png, &out, &Append, &Flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.depth,
-                 spec.type, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(recipe.width), static_cast<png_uint_32>(recipe.height), recipe.depth,
+                 recipe.type, recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
-    if (spec.key) {
-        png_color_16 key = *spec.key;
+    if (!recipe.palette.empty())
+        png_set_PLTE(png, info, recipe.palette.data(), static_cast<int>(recipe.palette.size()));
+    if (!recipe.paletteAlpha.empty())
+        png_set_tRNS(png, info, recipe.paletteAlpha.data(), static_cast<int>(recipe.paletteAlpha.size()), nullptr);
+    if (recipe.key) {
+        png_color_16 key = *recipe.key;
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
-    if (spec.background) {
-        png_color_16 background = *spec.background;
+    if (recipe.background) {
+        png_color_16 background = *recipe.background;
         png_set_bKGD(png, info, &background);
     }
-    if (spec.perUnit)
-        png_set_pHYs(png, info, spec.perUnit->first, spec.perUnit->second, spec.unit);
+    if (recipe.perUnit)
+        png_set_pHYs(png, info, recipe.perUnit->first, recipe.perUnit->second, recipe.unit);
     png_write_info(png, info);
-    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    const int passes = recipe.interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)
-        for (const Bytes &row : spec.rows)
+        for (const Bytes &row : recipe.rows)
             png_write_row(png, row.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

@@ -14,7 +14,7 @@
 
 namespace pixread_test {
 
-struct PngSpec {
+struct PngRecipe {
     int width = 0;
     int height = 0;
     int depth = 8;
@@ -29,8 +29,8 @@ struct PngSpec {
     int unit = PNG_RESOLUTION_METER;
 };
 
-// The file libpng writes for spec.
-Bytes WritePng(const PngSpec &spec);
+// The file libpng writes for recipe.
+Bytes WritePng(const PngRecipe &recipe);
 
 // A file of the signature and the chunks given (type, data), each with its CRC.
 Bytes PngOfChunks(const std::vector<std::pair<std::string, Bytes>> &chunks);
