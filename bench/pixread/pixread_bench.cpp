@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -200,10 +201,9 @@ const char *PngKind(PngColour colour, bool interlaced)
     return interlaced ? "png-palette-interlaced" : "png-palette";
 }
 
-void PixreadPng(benchmark::State &state, PngColour colour)
+void PixreadPng(benchmark::State &state, PngColour colour, bool interlaced, int width, int height)
 {
-    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    DecodeWithPixread(state, Picture(PngKind(colour, state.range(2) != 0), width, height), CSize());
+    DecodeWithPixread(state, Picture(PngKind(colour, interlaced), width, height), CSize());
 }
 
 struct PngBytes {
@@ -363,10 +363,9 @@ bool SameAsPixread(const Bytes &bytes)
     return same;
 }
 
-void LibpngPng(benchmark::State &state, PngColour colour)
+void LibpngPng(benchmark::State &state, PngColour colour, bool interlaced, int width, int height)
 {
-    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    const Bytes &bytes = Picture(PngKind(colour, state.range(2) != 0), width, height);
+    const Bytes &bytes = Picture(PngKind(colour, interlaced), width, height);
     // The comparison is fair only while both sides make the same picture.
     if (!SameAsPixread(bytes)) {
         state.SkipWithError("libpng's picture differs from Pixread's");
@@ -383,21 +382,23 @@ void LibpngPng(benchmark::State &state, PngColour colour)
     }
 }
 
-void PngSizes(benchmark::internal::Benchmark *b)
-{
-    for (int interlaced : {0, 1}) {
-        b->Args({640, 480, interlaced});
-        b->Args({1280, 1024, interlaced});
-    }
-    b->ArgNames({"w", "h", "interlaced"});
-}
-
-BENCHMARK_CAPTURE(PixreadPng, rgb, PngColour::kRgb)->Apply(PngSizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(LibpngPng, rgb, PngColour::kRgb)->Apply(PngSizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PixreadPng, rgba, PngColour::kRgba)->Apply(PngSizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(LibpngPng, rgba, PngColour::kRgba)->Apply(PngSizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PixreadPng, palette, PngColour::kPalette)->Apply(PngSizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(LibpngPng, palette, PngColour::kPalette)->Apply(PngSizes)->Unit(benchmark::kMicrosecond);
+// Each picture's two decodes run one after the other, so that a machine
+// whose load drifts weighs on both alike.
+const bool kPngRegistered = [] {
+    const std::pair<PngColour, const char *> colours[] = {
+        {PngColour::kRgb, "rgb"}, {PngColour::kRgba, "rgba"}, {PngColour::kPalette, "palette"}};
+    for (const auto &[colour, name] : colours)
+        for (const bool interlaced : {false, true})
+            for (const auto &[width, height] : {std::pair{640, 480}, std::pair{1280, 1024}}) {
+                const std::string picture = std::string(name) + (interlaced ? "-interlaced/" : "/") +
+                                            std::to_string(width) + "x" + std::to_string(height);
+                benchmark::RegisterBenchmark(("PixreadPng/" + picture).c_str(), &PixreadPng, colour, interlaced, width, height)
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(("LibpngPng/" + picture).c_str(), &LibpngPng, colour, interlaced, width, height)
+                    ->Unit(benchmark::kMicrosecond);
+            }
+    return true;
+}();
 
 } // namespace
 
