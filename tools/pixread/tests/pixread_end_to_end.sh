@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # pixread as a user runs it: a JPEG and a GIF made by ImageMagick decoded
 # into files that ImageMagick's identify accepts, the whole picture equal to
-# djpeg's, --info, --all, a device path, and the exit statuses.
+# djpeg's, BMP, PNG and WBMP equal to outside readings, --info, --all, a
+# device path, the preview of a camera-style JPEG from its EXIF thumbnail,
+# and the exit statuses.
 set -euo pipefail
 pixread=$1
 handset=$2
-for tool in convert identify djpeg cmp; do
+for tool in convert identify compare djpeg cmp pbmtowbmp exiftool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run tools/setup-debian.sh"; exit 1; }
 done
 work=$(mktemp -d)
@@ -48,6 +50,33 @@ done
 cp photo.jpg "device/My Documents/Photo.JPG"
 HANDSET_ROOT="$work/device" "$pixread" --device --info '\my documents\photo.jpg' device.ppm > /dev/null
 cmp -s device.ppm djpeg.ppm || fail "the device path decodes differently"
+
+# The other formats: the same pixels as ImageMagick's or netpbm's reading.
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ] || fail "$1 differs from $2"; }
+convert djpeg.ppm BMP3:photo.bmp
+"$pixread" photo.bmp bmp.ppm
+same bmp.ppm djpeg.ppm
+convert djpeg.ppm -colors 16 BMP3:palette.bmp
+"$pixread" palette.bmp palette.ppm
+same palette.ppm palette.bmp
+convert djpeg.ppm photo.png
+"$pixread" photo.png png.ppm
+same png.ppm djpeg.ppm
+convert -size 21x9 pattern:checkerboard -monochrome check.pbm
+pbmtowbmp check.pbm > check.wbmp
+"$pixread" check.wbmp wbmp.ppm
+same wbmp.ppm check.pbm
+
+# A camera-style JPEG: the device preview decodes its 40x10 thumbnail, whose
+# proportions show, where the 64x48 picture would fit as 64x48.
+convert -size 64x48 xc:blue exif-main.jpg
+convert -size 40x10 xc:red thumb.jpg
+exiftool -q -Make=Camdeck -o exif.jpg exif-main.jpg
+exiftool -q -overwrite_original '-ThumbnailImage<=thumb.jpg' exif.jpg
+cp exif.jpg "device/My Documents/Exif.jpg"
+HANDSET_ROOT="$work/device" "$pixread" --device --preview 80x80 '\My Documents\Exif.jpg' thumb.png
+[ "$(identify -format '%wx%h' thumb.png)" = "40x10" ] || fail "the device preview: $(identify -format '%wx%h' thumb.png)"
+[ "$(convert thumb.png -format '%[fx:p{20,5}.r>0.8 && p{20,5}.b<0.2]' info:)" = "1" ] || fail "the device preview is not the red thumbnail"
 
 # Exit statuses: 1 with the error's id and codes, 2 for bad usage.
 printf 'GIF89a\0\0' > bad.gif
