@@ -82,6 +82,8 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndEnds)
     DWORD first = Start(u"");
     HWND main = WaitForWindow(u"VOKRA20_Main", first);
     ASSERT_NE(main, nullptr);
+    // The service window comes right after the main one.
+    ASSERT_NE(WaitForWindow(u"TESM_AGENT", first), nullptr);
     EXPECT_EQ(CountWindows(u"TESM_AGENT"), 1);
 
     // Another program in front: a second start without arguments brings the
