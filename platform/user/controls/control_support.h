@@ -121,4 +121,32 @@ private:
 // Redraws a control now (InvalidateRect and UpdateWindow).
 void Redraw(HWND window);
 
+// What a control that paints itself does with the messages it has not
+// answered: keeps its font (WM_SETFONT, WM_GETFONT), redraws when enabled or
+// disabled and, where it shows focus, when it gains or loses it, leaves the
+// background to its paint, paints; the rest goes to DefWindowProcW.
+enum class FocusLook { Shown, NotShown };
+template <class State, class PaintFn>
+LRESULT PaintedControlDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam, State &s, PaintFn paint,
+                              FocusLook focus)
+{
+    switch (message) {
+    case WM_SETFONT:
+        s.font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) Redraw(window);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (focus == FocusLook::NotShown) break;
+        Redraw(window);
+        return 0;
+    case WM_ENABLE: Redraw(window); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: paint(window, s); return 0;
+    default: break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 } // namespace handset::ui

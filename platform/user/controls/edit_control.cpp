@@ -192,17 +192,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CHAR: return OnChar(window, *s, static_cast<WCHAR>(wParam));
     case WM_KEYDOWN: return OnKeyDown(window, *s, static_cast<UINT>(wParam));
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam)) Redraw(window);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_ENABLE: Redraw(window); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(window, *s); return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default: return PaintedControlDefault(window, message, wParam, lParam, *s, Paint, FocusLook::Shown);
     }
 }
 
