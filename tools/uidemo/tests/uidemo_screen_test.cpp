@@ -5,10 +5,9 @@
 // references:
 //   UIDEMO_REMAKE_REFERENCES=1 ctest -R uidemo_screen_test
 #include <cstdlib>
-#include <filesystem>
 
 #include "handset/test/device.h"
-#include "handset/test/gdi.h"
+#include "handset/test/control.h"
 #include "uidemo_support.h"
 
 namespace uitest {
@@ -24,49 +23,13 @@ struct Layout {
     int width, height;
 };
 
-// A picture of where two pictures differ: the reference dimmed, differing pixels red.
-void SaveDifference(const std::string &path, const std::vector<std::uint8_t> &want,
-                    const std::vector<std::uint8_t> &got, int width, int height)
-{
-    std::vector<std::uint16_t> out(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        bool same = want[i * 3] == got[i * 3] && want[i * 3 + 1] == got[i * 3 + 1] && want[i * 3 + 2] == got[i * 3 + 2];
-        int grey = (want[i * 3] + want[i * 3 + 1] + want[i * 3 + 2]) / 6 + 64;
-        out[i] = same ? static_cast<std::uint16_t>(((grey >> 3) << 11) | ((grey >> 2) << 5) | (grey >> 3)) : 0xF800;
-    }
-    handset::test::SaveRgb565Png(path, out.data(), width, height, width * 2);
-}
-
 // Takes the screenshot and holds it against the reference of that name.
 void MatchReference(const std::string &name, const Layout &layout)
 {
-    std::string actual = std::string(UIDEMO_OUTPUT) + "/" + name + "-actual.png";
-    std::string reference = std::string(UIDEMO_REFERENCES) + "/" + name + ".png";
-    std::string error;
-    ASSERT_TRUE(handset::test::SaveScreenshot(actual, &error)) << error;
-    if (std::getenv("UIDEMO_REMAKE_REFERENCES")) {
-        std::filesystem::copy_file(actual, reference, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(actual);
-        return;
-    }
-    std::vector<std::uint8_t> want, got;
-    int ww = 0, wh = 0, gw = 0, gh = 0;
-    ASSERT_TRUE(handset::test::LoadPngRgb(reference, want, ww, wh, &error)) << error;
-    ASSERT_TRUE(handset::test::LoadPngRgb(actual, got, gw, gh, &error)) << error;
-    ASSERT_EQ(gw, layout.width);
-    ASSERT_EQ(gh, layout.height);
-    ASSERT_EQ(ww, gw);
-    ASSERT_EQ(wh, gh);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < want.size(); i += 3)
-        if (want[i] != got[i] || want[i + 1] != got[i + 1] || want[i + 2] != got[i + 2]) ++differing;
-    if (differing) {
-        std::string difference = std::string(UIDEMO_OUTPUT) + "/" + name + "-difference.png";
-        SaveDifference(difference, want, got, gw, gh);
-        ADD_FAILURE() << differing << " pixels differ; see " << actual << " and " << difference;
-    } else {
-        std::filesystem::remove(actual);
-    }
+    handset::test::ReferenceMatch match = handset::test::MatchScreenshotReference(
+        UIDEMO_OUTPUT, UIDEMO_REFERENCES, name, layout.width, layout.height,
+        std::getenv("UIDEMO_REMAKE_REFERENCES") != nullptr);
+    EXPECT_EQ(match.failure, "");
 }
 
 class ScreenTest : public ProgramDialogTest, public ::testing::WithParamInterface<Layout> {

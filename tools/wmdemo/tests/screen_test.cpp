@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "handset/handset.h"
 #include "handset/test/control.h"
@@ -37,20 +36,6 @@ protected:
     std::string root_;
 };
 
-// A picture of where two pictures differ: the reference dimmed, differing
-// pixels red.
-void SaveDifference(const std::string &path, const std::vector<std::uint8_t> &want,
-                    const std::vector<std::uint8_t> &got, int width, int height)
-{
-    std::vector<std::uint16_t> out(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        bool same = want[i * 3] == got[i * 3] && want[i * 3 + 1] == got[i * 3 + 1] && want[i * 3 + 2] == got[i * 3 + 2];
-        int grey = (want[i * 3] + want[i * 3 + 1] + want[i * 3 + 2]) / 6 + 64;
-        out[i] = same ? static_cast<std::uint16_t>(((grey >> 3) << 11) | ((grey >> 2) << 5) | (grey >> 3)) : 0xF800;
-    }
-    handset::test::SaveRgb565Png(path, out.data(), width, height, width * 2);
-}
-
 TEST_P(ScreenTest, TheDemonstrationLooksAsItsReference)
 {
     const Layout layout = GetParam();
@@ -62,37 +47,15 @@ TEST_P(ScreenTest, TheDemonstrationLooksAsItsReference)
     ASSERT_TRUE(window);
     ASSERT_TRUE(handset::test::WaitForFrontIdle());
 
-    std::string name = std::string("wmdemo-") + layout.name;
-    std::string actual = std::string(WMDEMO_OUTPUT) + "/" + name + "-actual.png";
-    std::string reference = std::string(WMDEMO_REFERENCES) + "/" + name + ".png";
-    ASSERT_TRUE(handset::test::SaveScreenshot(actual, &error)) << error;
+    handset::test::ReferenceMatch match = handset::test::MatchScreenshotReference(
+        WMDEMO_OUTPUT, WMDEMO_REFERENCES, std::string("wmdemo-") + layout.name, layout.width, layout.height,
+        std::getenv("WMDEMO_REMAKE_REFERENCES") != nullptr);
+    EXPECT_EQ(match.failure, "");
     PostMessageW(window, WM_CLOSE, 0, 0);
     int status = -1;
     EXPECT_TRUE(handset::test::WaitForProgramExit(pid, 10000, &status));
     EXPECT_EQ(status, 0);
-
-    if (std::getenv("WMDEMO_REMAKE_REFERENCES")) {
-        std::filesystem::copy_file(actual, reference, std::filesystem::copy_options::overwrite_existing);
-        GTEST_SKIP() << "remade " << reference;
-    }
-    std::vector<std::uint8_t> want, got;
-    int ww = 0, wh = 0, gw = 0, gh = 0;
-    ASSERT_TRUE(handset::test::LoadPngRgb(reference, want, ww, wh, &error)) << error;
-    ASSERT_TRUE(handset::test::LoadPngRgb(actual, got, gw, gh, &error)) << error;
-    ASSERT_EQ(gw, layout.width);
-    ASSERT_EQ(gh, layout.height);
-    ASSERT_EQ(ww, gw);
-    ASSERT_EQ(wh, gh);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < want.size(); i += 3)
-        if (want[i] != got[i] || want[i + 1] != got[i + 1] || want[i + 2] != got[i + 2]) ++differing;
-    if (differing) {
-        std::string difference = std::string(WMDEMO_OUTPUT) + "/" + name + "-difference.png";
-        SaveDifference(difference, want, got, gw, gh);
-        ADD_FAILURE() << differing << " pixels differ; see " << actual << " and " << difference;
-    } else {
-        std::filesystem::remove(actual);
-    }
+    if (match.remade) GTEST_SKIP() << "remade the reference";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenTest,

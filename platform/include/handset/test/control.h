@@ -69,6 +69,18 @@ HANDSET_API ScreenPicture ReadScreen();
 // An 8-bit RGB PNG of ReadScreen(). False with a reason on failure.
 HANDSET_API bool SaveScreenshot(const std::string &hostPath, std::string *error = nullptr);
 
+// A screenshot held pixel for pixel against the reference picture
+// REFERENCES/NAME.png, which must be width x height. The shot is written to
+// OUTPUT/NAME-actual.png and removed when it matches; on a mismatch it stays,
+// with OUTPUT/NAME-difference.png beside it (the reference dimmed, differing
+// pixels red). With remake, the shot replaces the reference instead.
+struct ReferenceMatch {
+    bool remade = false;
+    std::string failure;  // empty when the pictures match (or after a remake)
+};
+HANDSET_API ReferenceMatch MatchScreenshotReference(const std::string &output, const std::string &references,
+                                                    const std::string &name, int width, int height, bool remake);
+
 struct WindowInfo {
     HWND handle = nullptr;
     std::u16string className;
