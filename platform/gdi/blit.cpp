@@ -42,7 +42,7 @@ struct Snapshot {
 
 void TakeSnapshot(Canvas &src, RECT area, Snapshot &snapshot)
 {
-    area = RectIntersection(area, RECT{0, 0, src.surface.width, src.surface.height});
+    area = IntersectRects(area, RECT{0, 0, src.surface.width, src.surface.height});
     int bpp = BytesPerPixel(src.surface.format);
     int width = area.right - area.left, height = area.bottom - area.top;
     std::size_t rowBytes = static_cast<std::size_t>(width) * bpp;
@@ -125,7 +125,7 @@ void Transfer(Canvas &dst, int x, int y, int w, int h, Canvas &src, int sx, int 
     std::vector<int> columns;
     std::vector<BYTE> converted;
     for (const RECT &c : dst.clip.Rects()) {
-        RECT r = RectIntersection(c, RECT{Canvas::Clamp(X), Canvas::Clamp(Y), Canvas::Clamp(X + w), Canvas::Clamp(Y + h)});
+        RECT r = IntersectRects(c, RECT{Canvas::Clamp(X), Canvas::Clamp(Y), Canvas::Clamp(X + w), Canvas::Clamp(Y + h)});
         if (RectEmpty(r)) continue;
         if (identity) {
             // Destination columns whose source column lies in the source bitmap.

@@ -72,7 +72,7 @@ bool Canvas::Open(const Dc &dc)
     surface = bitmap.Pixels();
     UseTable(bitmap, &dc.state);
     offset = dc.state.viewport;
-    clip = dc.state.clip ? *dc.state.clip : ClipRegion::Everything();
+    clip = dc.state.clip ? *dc.state.clip : Region::Everything();
     clip.Intersect(RECT{0, 0, surface.width, surface.height});
     return true;
 }
@@ -85,7 +85,7 @@ bool Canvas::OpenSource(const Dc &dc)
     surface = bitmap.Pixels();
     UseTable(bitmap, &dc.state);
     offset = dc.state.viewport;
-    clip = ClipRegion::Of(RECT{0, 0, surface.width, surface.height});
+    clip = Region(RECT{0, 0, surface.width, surface.height});
     return true;
 }
 
@@ -94,7 +94,7 @@ bool Canvas::OpenBitmap(const Bitmap &bitmap)
     if (bitmap.placeholder) return false;
     surface = bitmap.Pixels();
     UseTable(bitmap, nullptr);
-    clip = ClipRegion::Of(RECT{0, 0, surface.width, surface.height});
+    clip = Region(RECT{0, 0, surface.width, surface.height});
     return true;
 }
 
@@ -108,11 +108,11 @@ bool Canvas::OpenTarget(const Dc &dc, bool forReading)
     offset = POINT{dc.state.viewport.x + view.origin.x, dc.state.viewport.y + view.origin.y};
     RECT bounds{0, 0, surface.width, surface.height};
     if (forReading) {
-        clip = ClipRegion::Of(bounds);
+        clip = Region(bounds);
     } else {
-        clip = ClipRegion::Of(std::move(view.visible));
+        clip = Region::FromDisjoint(std::move(view.visible));
         if (dc.state.clip) {
-            ClipRegion own = *dc.state.clip;
+            Region own = *dc.state.clip;
             own.Offset(view.origin.x, view.origin.y);
             clip.Intersect(own);
         }
@@ -241,7 +241,7 @@ RECT DeviceRect(const Dc &dc, int left, int top, int right, int bottom)
 
 int ClipKind(const Dc &dc)
 {
-    ClipRegion region = *dc.state.clip;
+    Region region = *dc.state.clip;
     if (std::optional<RECT> bounds = MemoryBounds(dc)) region.Intersect(*bounds);
     return region.Kind();
 }
@@ -252,7 +252,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
 {
     DcGuard context(dc);
     if (!context) return RGN_ERROR;
-    if (!context->state.clip) context->state.clip = ClipRegion::Everything();
+    if (!context->state.clip) context->state.clip = Region::Everything();
     context->state.clip->Subtract(DeviceRect(*context, left, top, right, bottom));
     return ClipKind(*context);
 }
@@ -261,7 +261,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
 {
     DcGuard context(dc);
     if (!context) return RGN_ERROR;
-    if (!context->state.clip) context->state.clip = ClipRegion::Everything();
+    if (!context->state.clip) context->state.clip = Region::Everything();
     context->state.clip->Intersect(DeviceRect(*context, left, top, right, bottom));
     return ClipKind(*context);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "clip_region.h"
+#include "platform/internal/region.h"
 #include "font.h"
 #include "gdi_object.h"
 #include "gdi_surface.h"
@@ -20,6 +20,11 @@
 #include "pixels.h"
 
 namespace handset::gdi {
+
+// The calls outside the namespace reach the shared region through it.
+using handset::IntersectRects;
+using handset::RectEmpty;
+using handset::Region;
 
 // What SaveDC keeps.
 struct DcState {
@@ -37,7 +42,7 @@ struct DcState {
     COLORREF backgroundColour = 0xFFFFFF;
     COLORREF textColour = 0;
     POINT viewport{};
-    std::optional<ClipRegion> clip;   // device coordinates; none: no clip
+    std::optional<Region> clip;   // device coordinates; none: no clip
     POINT position{};
 };
 
@@ -98,7 +103,7 @@ public:
     ColourTable table;
     PixelContext pixels;
     POINT offset{};   // logical + offset = surface coordinates
-    ClipRegion clip;  // surface coordinates, inside the surface
+    Region clip;  // surface coordinates, inside the surface
     bool frameBuffer = false;
 
     // Clamped far outside any surface, so no caller's coordinate overflows.

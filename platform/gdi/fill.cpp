@@ -16,7 +16,7 @@ void FillArea(Canvas &canvas, const RECT &rect, COLORREF colour)
     if (RectEmpty(rect)) return;
     std::uint32_t packed = Pack(canvas.surface, canvas.pixels, colour);
     for (const RECT &c : canvas.clip.Rects()) {
-        RECT r = RectIntersection(c, rect);
+        RECT r = IntersectRects(c, rect);
         if (RectEmpty(r)) continue;
         for (int y = r.top; y < r.bottom; ++y) FillSpan(canvas.surface, r.left, y, r.right - r.left, packed);
     }

@@ -15,8 +15,6 @@ namespace {
 constexpr UINT kDrawTextFormats =
     DT_CENTER | DT_RIGHT | DT_VCENTER | DT_WORDBREAK | DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX;
 
-RECT Intersection(const RECT &a, const RECT &b) { return RectIntersection(a, b); }
-
 } // namespace
 
 // DT_SINGLELINE, DT_VCENTER (single lines), DT_NOPREFIX, DT_LEFT, DT_CENTER,
@@ -65,7 +63,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
             x = limit.right - line.width;
         }
         if (s.backgroundMode == OPAQUE) {
-            FillArea(canvas, Intersection(RECT{x, y, x + line.width, y + lineHeight}, limit), s.backgroundColour);
+            FillArea(canvas, IntersectRects(RECT{x, y, x + line.width, y + lineHeight}, limit), s.backgroundColour);
         }
         PaintRun(canvas, *strike, chars, prefixes ? &underlined : nullptr, line.begin, line.end, x, y, s.textColour,
                  &limit);
@@ -105,7 +103,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT *rect, LPCWSTR t
     int sx = Canvas::Clamp(0ll + x + canvas.offset.x), sy = Canvas::Clamp(0ll + y + canvas.offset.y);
     if (s.backgroundMode == OPAQUE) {
         RECT box{sx, sy, sx + RunWidth(*strike, chars, 0, chars.size()), sy + strike->Height()};
-        FillArea(canvas, clip ? Intersection(box, *clip) : box, s.backgroundColour);
+        FillArea(canvas, clip ? IntersectRects(box, *clip) : box, s.backgroundColour);
     }
     PaintRun(canvas, *strike, chars, nullptr, 0, chars.size(), sx, sy, s.textColour, clip);
     return TRUE;

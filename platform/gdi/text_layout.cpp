@@ -127,7 +127,7 @@ void PaintRun(Canvas &canvas, Strike &strike, const std::u32string &text, const 
     strike.Glyphs(run, glyphs);
     std::vector<RECT> clip = canvas.clip.Rects();
     if (limit) {
-        ClipRegion region = ClipRegion::Of(std::move(clip));
+        Region region = Region::FromDisjoint(std::move(clip));
         region.Intersect(*limit);
         clip = region.Rects();
     }
@@ -137,7 +137,7 @@ void PaintRun(Canvas &canvas, Strike &strike, const std::u32string &text, const 
         const Glyph &g = *glyphs[i];
         RECT box{pen + g.left, baseline - g.top, pen + g.left + g.width, baseline - g.top + g.rows};
         for (const RECT &c : clip) {
-            RECT r = RectIntersection(c, box);
+            RECT r = IntersectRects(c, box);
             if (RectEmpty(r)) continue;
             for (int py = r.top; py < r.bottom; ++py) {
                 const std::uint8_t *coverage = g.coverage.data() + static_cast<std::size_t>(py - box.top) * g.width;
@@ -150,7 +150,7 @@ void PaintRun(Canvas &canvas, Strike &strike, const std::u32string &text, const 
         if (underlined && (*underlined)[begin + i]) {
             RECT line{pen, baseline + 1, pen + g.advance, baseline + 2};
             for (const RECT &c : clip) {
-                RECT r = RectIntersection(c, line);
+                RECT r = IntersectRects(c, line);
                 for (int px = r.left; px < r.right; ++px) BlendPixel(canvas.surface, canvas.pixels, px, r.top, colour, 255);
             }
         }

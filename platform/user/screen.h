@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "region.h"
+#include "platform/internal/region.h"
 
 namespace handset::user {
 

@@ -17,9 +17,16 @@
 #include <vector>
 
 #include "handset/handset.h"
-#include "region.h"
+#include "platform/internal/region.h"
 
 namespace handset::user {
+
+// The calls outside the namespace reach the shared region through it.
+using handset::IntersectRects;
+using handset::MakeRect;
+using handset::OffsetRectBy;
+using handset::RectEmpty;
+using handset::Region;
 
 struct Window;
 struct ThreadQueue;

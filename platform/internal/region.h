@@ -1,18 +1,23 @@
-// A set of pixels as non-overlapping rectangles: update regions, visible
-// regions and the desktop's uncovered parts. Small sets only (a handful of
-// windows), so plain lists beat banded structures here.
+// A set of pixels as non-overlapping rectangles (right and bottom
+// exclusive): update regions, visible regions, the desktop's uncovered parts
+// and the clip regions of DCs. Small sets only (a handful of windows), so
+// plain lists beat banded structures here.
 #pragma once
 
 #include <vector>
 
 #include "handset/types.h"
 
-namespace handset::user {
+namespace handset {
 
 class Region {
 public:
     Region() = default;
     explicit Region(const RECT &rect) { Add(rect); }
+    // Rectangles the caller knows to be disjoint; empty ones are dropped.
+    static Region FromDisjoint(std::vector<RECT> rects);
+    // Everything a surface can hold, with room for any origin.
+    static Region Everything();
 
     bool Empty() const { return rects_.empty(); }
     const std::vector<RECT> &Rects() const { return rects_; }
@@ -32,6 +37,8 @@ public:
     bool Contains(LONG x, LONG y) const;
     bool Intersects(const RECT &rect) const;
     bool operator==(const Region &other) const;
+    // NULLREGION, SIMPLEREGION or COMPLEXREGION.
+    int Kind() const;
 
 private:
     std::vector<RECT> rects_;
@@ -43,4 +50,4 @@ RECT IntersectRects(const RECT &a, const RECT &b);  // (0,0,0,0) when they do no
 inline RECT MakeRect(LONG l, LONG t, LONG r, LONG b) { return RECT{l, t, r, b}; }
 inline RECT OffsetRectBy(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
-} // namespace handset::user
+} // namespace handset

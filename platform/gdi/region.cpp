@@ -1,8 +1,10 @@
-#include "region.h"
+#include "platform/internal/region.h"
 
 #include <algorithm>
 
-namespace handset::user {
+#include "handset/gdi.h"
+
+namespace handset {
 
 RECT IntersectRects(const RECT &a, const RECT &b)
 {
@@ -28,7 +30,26 @@ void AppendDifference(const RECT &a, const RECT &b, std::vector<RECT> &out)
     if (i.right < a.right) out.push_back(RECT{i.right, i.top, a.right, i.bottom});
 }
 
+// Far beyond any surface, and far from overflowing when offset.
+constexpr LONG kFar = 1 << 28;
+
 } // namespace
+
+Region Region::FromDisjoint(std::vector<RECT> rects)
+{
+    Region region;
+    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const RECT &r) { return RectEmpty(r); }), rects.end());
+    region.rects_ = std::move(rects);
+    return region;
+}
+
+Region Region::Everything() { return Region(RECT{-kFar, -kFar, kFar, kFar}); }
+
+int Region::Kind() const
+{
+    if (rects_.empty()) return NULLREGION;
+    return rects_.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
 
 RECT Region::Bounds() const
 {
@@ -128,4 +149,4 @@ bool Region::operator==(const Region &other) const
     return b.Empty();
 }
 
-} // namespace handset::user
+} // namespace handset
