@@ -23,6 +23,9 @@ STREAMCONFIG g_config{};
 HANDLE g_startEvent = nullptr;  // manual reset: set while a stream may run
 HANDLE g_pauseEvent = nullptr;  // auto reset: the worker has parked
 HANDLE g_endEvent = nullptr;    // auto reset: the worker has left
+// Kept until the worker has returned: its end signal comes a moment before
+// it lets go of the end event.
+HANDLE g_worker = nullptr;
 // Words the worker reads while the caller's thread writes them.
 std::atomic<DWORD> g_pollInterval{kPollInterval};
 std::atomic<DWORD> g_frameBytes{320 * 240 * 2};
@@ -64,6 +67,13 @@ void WaitForWorkerToLeave()
         handset::DebugLog("Camlink: the camera worker is still in its frame callback after %u s", seconds);
         result = WaitForSingleObject(g_endEvent, kHandshakeWait);
     }
+    // Until the worker has returned it may still hold the end event, and an
+    // Init straight after would open that event again, already signalled.
+    if (g_worker != nullptr) {
+        if (result == WAIT_OBJECT_0) WaitForSingleObject(g_worker, INFINITE);
+        CloseHandle(g_worker);
+        g_worker = nullptr;
+    }
 }
 
 void CloseEvents()
@@ -91,7 +101,6 @@ BOOL Camera_Init(DWORD *status)
         SetLastError(ERROR_BUSY);
         return FALSE;
     }
-    HANDLE thread = nullptr;
     BOOL result = FALSE;
     g_device = CreateFileW(u"CAM1:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     bool ok = g_device != INVALID_HANDLE_VALUE;
@@ -102,7 +111,7 @@ BOOL Camera_Init(DWORD *status)
         ResetEvent(g_startEvent);
         g_quit = 0;
         g_pause = 0;
-        ok = (thread = CreateThread(nullptr, 0, CameraCallbackThread, nullptr, 0, nullptr)) != nullptr;
+        ok = (g_worker = CreateThread(nullptr, 0, CameraCallbackThread, nullptr, 0, nullptr)) != nullptr;
     }
     if (ok) {
         result = DeviceIoControl(g_device, IOCTL_CAMERA_INIT, nullptr, 0, status, sizeof *status, nullptr, nullptr);
@@ -110,18 +119,16 @@ BOOL Camera_Init(DWORD *status)
     }
     if (ok) {
         *status = 0;
-        SetThreadPriority(thread, THREAD_PRIORITY_NORMAL);
-        CloseHandle(thread);
+        SetThreadPriority(g_worker, THREAD_PRIORITY_NORMAL);
         return result;
     }
     const DWORD error = GetLastError();
     *status = 1;
-    if (thread != nullptr) {
+    if (g_worker != nullptr) {
         g_quit = 1;
         g_pause = 1;
         SetEvent(g_startEvent);
         WaitForWorkerToLeave();
-        CloseHandle(thread);
     }
     CloseEvents();
     if (g_device != INVALID_HANDLE_VALUE) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "camlink_test_support.h"
+#include "handset/text.h"
 #include "platform/camera/camera_protocol.h"
 
 namespace camlink_test {
@@ -18,6 +19,17 @@ std::vector<CallRecord> WithoutFramePolls(const std::vector<CallRecord> &log)
     for (const CallRecord &r : log)
         if (!(r.kind == CallKind::Control && r.code == IOCTL_CAMERA_GETFRAME)) out.push_back(r);
     return out;
+}
+
+// Camlink's named events exist only between Init and Deinit.
+void ExpectNoEventLeft()
+{
+    for (const char16_t *name : {u"CameraStartCallbackThread", u"CameraPauseCallbackThread", u"CameraEndCallbackThread"}) {
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name);
+        EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS))
+            << "an event is left: " << handset::text::ToUtf8(name);
+        CloseHandle(event);
+    }
 }
 
 template <class T>
@@ -233,7 +245,6 @@ TEST_F(CamlinkTest, FailedInitLeavesNothingBehind)
         {"pause event", [] {}, u"CameraPauseCallbackThread"},
         {"end event", [] {}, u"CameraEndCallbackThread"},
     };
-    const char16_t *names[] = {u"CameraStartCallbackThread", u"CameraPauseCallbackThread", u"CameraEndCallbackThread"};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         hooks::Reset();
@@ -245,11 +256,7 @@ TEST_F(CamlinkTest, FailedInitLeavesNothingBehind)
         if (holder) CloseHandle(holder);
         EXPECT_EQ(hooks::State(), hooks::DriverState::Absent) << "the device stayed open";
         EXPECT_TRUE(ThreadsReturnTo(threadsBefore_)) << "a worker is left: " << HostThreads() << " " << threadsBefore_;
-        for (const char16_t *name : names) {
-            HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name);
-            EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "an event is left: " << (name - names[0]);
-            CloseHandle(event);
-        }
+        ExpectNoEventLeft();
     }
     hooks::Reset();
     hooks::SetStepped();
@@ -272,7 +279,9 @@ TEST_F(CamlinkTest, SecondInitIsRefusedAndTheCameraStreamsOn)
     EXPECT_EQ(g_callbacks.Count(), 1u);
     WithClock([] { EXPECT_TRUE(Camera_End()); });
     EXPECT_TRUE(Camera_Deinit());
-    EXPECT_TRUE(ThreadsReturnTo(threadsBefore_));
+    // Deinit is over only once the worker has let go of the events too.
+    ExpectNoEventLeft();
+    EXPECT_TRUE(ThreadsReturnTo(threadsBefore_)) << HostThreads() << " threads, " << threadsBefore_ << " before";
 }
 
 TEST_F(CamlinkTest, FailedBeginStillPollsUntilEnd)
@@ -351,7 +360,7 @@ TEST_F(CamlinkTest, CallsOutsideTheOrderFailHarmlessly)
     WithClock([] { EXPECT_TRUE(Camera_End()); });
     EXPECT_GE(GetTickCount() - before, 1000u);
     EXPECT_TRUE(Camera_Deinit());
-    EXPECT_TRUE(ThreadsReturnTo(threadsBefore_));
+    EXPECT_TRUE(ThreadsReturnTo(threadsBefore_)) << HostThreads() << " threads, " << threadsBefore_ << " before";
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <dirent.h>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "camlink/camlink.h"
@@ -135,6 +137,25 @@ inline bool ThreadsReturnTo(int expected)
     return HostThreads() == expected;
 }
 
+// The threads the process keeps: counted once, before any test starts one.
+// Threads the host's tools start along with the first thread (a sanitizer's)
+// are there before the count; the joined thread itself stays listed for a
+// moment after join returns, so the count waits for it to go. Later tests
+// reuse the count, as the last test's threads may still be unwinding.
+inline int BaseThreads()
+{
+    static const int base = [] {
+        pid_t helper = 0;
+        std::thread([&helper] { helper = gettid(); }).join();
+        const std::string entry = "/proc/self/task/" + std::to_string(helper);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (access(entry.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return HostThreads();
+    }();
+    return base;
+}
+
 class CamlinkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -143,10 +164,7 @@ protected:
         hooks::SetStepped();
         handset::test::UseVirtualClock();
         g_callbacks.Reset(176, 144);
-        // Threads the host's tools start along with the first thread (a
-        // sanitizer's) are there before the count.
-        std::thread([] {}).join();
-        threadsBefore_ = HostThreads();
+        threadsBefore_ = BaseThreads();
     }
     void TearDown() override
     {
