@@ -28,6 +28,15 @@ echo "== thread sanitizer build (tests labelled tsan)"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1${HANDSET_TSAN_SUPPRESSIONS:+ suppressions=$HANDSET_TSAN_SUPPRESSIONS}" \
   configure_and_test build-tsan tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHANDSET_SANITIZE=thread -DHANDSET_BENCHMARKS=OFF
 
+# The benchmarks as the README builds them (Release, -O3), each run briefly:
+# this checks that they build and run, not how fast.
+echo "== benchmark build (Release), each benchmark run briefly"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHANDSET_DEBUG=OFF >/dev/null
+cmake --build build-bench -j "$jobs"
+for b in build-bench/bin/bench_*; do
+  "$b" --benchmark_min_time=0.01 >/dev/null || { echo "$b failed"; exit 1; }
+done
+
 # A short run of each fuzz target, in a build of its own.
 if [ -x tools/fuzz/run.sh ]; then
   echo "== fuzzing"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "camlink_test_support.h"
+#include "handset/test/threads.h"
 #include "handset/text.h"
 #include "platform/camera/camera_protocol.h"
 
@@ -241,6 +242,7 @@ TEST_F(CamlinkTest, FailedInitLeavesNothingBehind)
         {"absent device", [] { hooks::UseSource(hooks::Source::None); }, nullptr},
         {"driver refuses INIT", [] { hooks::FailCall(IOCTL_CAMERA_INIT, 1, ERROR_GEN_FAILURE); }, nullptr},
         {"source cannot open", [] { hooks::UseSource(hooks::Source::File, "/nonexistent/clip.mkv"); }, nullptr},
+        {"worker cannot start", [] { handset::test::FailNextThreadStarts(1); }, nullptr},
         {"start event", [] {}, u"CameraStartCallbackThread"},
         {"pause event", [] {}, u"CameraPauseCallbackThread"},
         {"end event", [] {}, u"CameraEndCallbackThread"},

@@ -81,6 +81,7 @@ DWORD ThreadId(const ThreadObject &thread) { return thread.id; }
 
 bool StartHostThread(const std::shared_ptr<ThreadObject> &thread)
 {
+    if (ConsumeThreadStartFailure()) return false;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return false;
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);

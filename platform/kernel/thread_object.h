@@ -46,8 +46,11 @@ inline HANDLE const kCurrentThreadPseudoHandle = reinterpret_cast<HANDLE>(static
 std::shared_ptr<ThreadObject> CurrentThreadShared();
 
 // Starts a host thread for a layer-made object (suspended or not).
-// False when the host refuses.
+// False when the host refuses, or the start-failure hook says so.
 bool StartHostThread(const std::shared_ptr<ThreadObject> &thread);
+
+// True when the test hook has a start failure pending; uses it up.
+bool ConsumeThreadStartFailure();
 
 // A thread ends: result stored, owned mutexes abandoned, waiters released.
 void EndThreadLocked(ThreadObject &thread, DWORD exitCode);

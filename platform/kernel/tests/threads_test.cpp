@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "handset/test/threads.h"
 #include "kernel_test_support.h"
 
 using kernel_test::Handle;
@@ -193,6 +194,25 @@ TEST(Threads, RefusedCreations)
         EXPECT_EQ(CreateThread(row.security, row.stack, row.start, nullptr, row.flags, nullptr), nullptr);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     }
+}
+
+TEST(Threads, AFailedStartRunsNothingAndTheNextStartWorks)
+{
+    std::atomic<int> runs{0};
+    auto count = [](LPVOID runs) -> DWORD {
+        ++*static_cast<std::atomic<int> *>(runs);
+        return 0;
+    };
+    handset::test::FailNextThreadStarts(1);
+    SetLastError(0);
+    EXPECT_EQ(CreateThread(nullptr, 0, count, &runs, 0, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    // Nothing counts as running, so settling does not wait for it.
+    EXPECT_TRUE(handset::test::SettleThreads());
+    Handle thread(CreateThread(nullptr, 0, count, &runs, 0, nullptr));
+    ASSERT_NE(thread.get(), nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread.get(), 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(runs.load(), 1);
 }
 
 TEST(Threads, ThreadsMadeElsewhereHaveTheirOwnLastErrorAndWaits)
