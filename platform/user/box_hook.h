@@ -33,6 +33,8 @@ struct OpenBox {
     int defaultAnswer = 0;
     bool done = false;
     int answer = 0;
+    bool looping = false;     // its modal loop runs
+    bool wakePosted = false;  // a destroyed box's wake-up waits in the queue
 };
 
 // Ends the box with an answer (on its thread: posts to it).

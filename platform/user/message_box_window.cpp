@@ -23,6 +23,7 @@ namespace {
 
 constexpr UINT kAskResponder = WM_USER + 0x7F01;  // the box is up: ask the test hook
 constexpr UINT kEndBox = WM_USER + 0x7F02;        // wParam: the answer
+constexpr UINT kBoxGone = WM_USER + 0x7F03;       // thread message: wakes the loop of a destroyed box
 
 constexpr COLORREF kBoxBack = RGB(255, 255, 255);
 constexpr COLORREF kBoxText = RGB(0, 0, 0);
@@ -165,6 +166,12 @@ LRESULT CALLBACK BoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
         box->answer = box->answers[2];
         box->done = true;
         return 0;
+    case WM_DESTROY:
+        // Destroyed while its loop waits (a send served inside the wait):
+        // nothing dispatched there would end the loop, so wake it.
+        if (box->looping && !box->wakePosted)
+            box->wakePosted = PostMessageW(nullptr, kBoxGone, reinterpret_cast<WPARAM>(window), 0) != FALSE;
+        return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
@@ -247,7 +254,8 @@ int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 
     bool quit = false;
     WPARAM quitCode = 0;
-    while (!box->done) {
+    box->looping = true;
+    while (!box->done && IsWindow(window)) {
         MSG msg;
         BOOL got = GetMessageCore(&msg, nullptr, 0, 0);
         if (got == 0) {
@@ -256,9 +264,19 @@ int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
             break;
         }
         if (got == -1) break;
+        if (!msg.hwnd && msg.message == kBoxGone) {
+            if (msg.wParam == reinterpret_cast<WPARAM>(window)) box->wakePosted = false;
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
-        if (!IsWindow(window)) break;  // destroyed by its owner or from anywhere
+    }
+    box->looping = false;
+    if (box->wakePosted) {
+        // The loop ended before its wake-up came: take it back from the queue.
+        MSG gone;
+        PeekMessageW(&gone, nullptr, kBoxGone, kBoxGone, PM_REMOVE);
+        box->wakePosted = false;
     }
     bool destroyed = !IsWindow(window);
     int answer = box->done ? box->answer : answers.cancel;

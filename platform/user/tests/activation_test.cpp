@@ -1,5 +1,7 @@
 // Focus, activation and the foreground; message boxes and their modal loop;
 // keys on their way to the focus window.
+#include <thread>
+
 #include "handset/test/clock.h"
 #include "window_test_support.h"
 
@@ -206,6 +208,35 @@ TEST_F(ActivationTest, ABoxDestroyedFromInsideItsOwnLoopReturnsItsCancelAnswer)
     EXPECT_EQ(MessageBoxW(main, u"Save?", u"", MB_YESNO), IDNO);
     EXPECT_TRUE(IsWindowEnabled(main));
     EXPECT_EQ(GetForegroundWindow(), main);
+}
+
+// The program's dialogs closed from a message another thread or program
+// sends to a hidden window: it is served inside the box's wait, not
+// dispatched by its loop, nothing is uncovered to paint, and the box must
+// still end at once. The sender posts WM_NULL once its send returned; a box
+// that ended by itself leaves it queued.
+TEST_F(ActivationTest, ABoxDestroyedFromASendServedInItsWaitEndsWithoutAnotherMessage)
+{
+    HWND agent = Make(0, nullptr, RECT{0, 20, 176, 200}, u"agent");
+    Journal::Get().On(agent, WM_USER + 3, [](HWND, UINT, WPARAM, LPARAM) {
+        EnumWindows(HideAndDestroyDialogs, 0);
+        return LRESULT(0);
+    });
+    const DWORD boxThread = GetCurrentThreadId();
+    std::thread sender;
+    handset::test::HookMessageBoxes();
+    handset::test::SetMessageBoxResponder([&](const auto &) {
+        sender = std::thread([agent, boxThread] {
+            SendMessageW(agent, WM_USER + 3, 0, 0);
+            PostThreadMessageW(boxThread, WM_NULL, 0, 0);
+        });
+        return 0;
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, u"Save?", u"", MB_YESNO), IDNO);
+    sender.join();
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_NULL, WM_NULL, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, 0xFFFF, PM_NOREMOVE));  // no wake-up left behind
 }
 
 TEST_F(ActivationTest, QuitInsideABoxEndsItAndIsPostedAgain)
