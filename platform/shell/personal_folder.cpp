@@ -20,7 +20,18 @@ BOOL SHGetSpecialFolderPath(HWND /*owner*/, LPWSTR path, int folder, BOOL create
     path[0] = 0;
     DWORD attributes = GetFileAttributesW(kPersonal);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (!create || !CreateDirectoryW(kPersonal, nullptr)) return FALSE;
+        if (!create) return FALSE;
+        // Another program may make it between the look and the make: a
+        // folder that is there now is as good as one made here.
+        if (!CreateDirectoryW(kPersonal, nullptr)) {
+            DWORD error = GetLastError();
+            attributes = GetFileAttributesW(kPersonal);
+            if (error != ERROR_ALREADY_EXISTS || attributes == INVALID_FILE_ATTRIBUTES ||
+                !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                SetLastError(error);
+                return FALSE;
+            }
+        }
     } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "handset/handset.h"
 #include "handset/test/device.h"
@@ -37,6 +40,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpecialFolder,
                                            FolderCase{"missing", false, FALSE, FALSE, false},
                                            FolderCase{"missingCreate", false, TRUE, TRUE, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Programs starting together all ask for the folder to be made; whoever
+// loses the race to make it still gets it.
+TEST(SpecialFolderMaking, CallersAtOnceAllGetTheFolder)
+{
+    handset::test::TemporaryDevice device;
+    std::filesystem::remove_all(std::filesystem::path(device.Root()) / "My Documents");
+    constexpr int kCallers = 8;
+    std::latch start(kCallers);
+    std::vector<BOOL> results(kCallers, FALSE);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.emplace_back([&, i] {
+            WCHAR path[MAX_PATH];
+            start.arrive_and_wait();
+            results[static_cast<std::size_t>(i)] = SHGetSpecialFolderPath(nullptr, path, CSIDL_PERSONAL, TRUE);
+        });
+    for (std::thread &t : callers) t.join();
+    for (int i = 0; i < kCallers; ++i) EXPECT_TRUE(results[static_cast<std::size_t>(i)]) << "caller " << i;
+}
 
 TEST(SpecialFolderRefusals, OtherFoldersFailLoudly)
 {
