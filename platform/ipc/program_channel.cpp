@@ -214,6 +214,10 @@ void Handle(int fd)
                                            static_cast<LPARAM>(h.lParam), nullptr, done);
         return;
     case RequestKind::CopyData: {
+        if (payload.size() > kMaxCopyData) {  // the bound holds whoever wrote the request
+            Reply(fd, kStatusRefused, 0);
+            return;
+        }
         handset::user::CopyDataPayload copy;
         copy.dwData = static_cast<ULONG_PTR>(h.extra);
         copy.bytes.assign(payload.begin(), payload.end());

@@ -4,12 +4,22 @@
 // takes its windows with it.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "handset/handset.h"
 #include "handset/test/control.h"
 #include "handset/test/device.h"
 #include "handset/test/programs.h"
+#include "platform/ipc/channel_wire.h"
+#include "platform/ipc/program_channel.h"
 
 namespace {
 
@@ -145,6 +155,53 @@ TEST_F(ProgramsTest, TheSecondProgramFindsSendsToAndBringsForwardTheFirst)
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     CloseHandle(mutex);
+}
+
+// A peer that writes its own request past the WM_COPYDATA bound is refused
+// by this side too; the window never sees the data.
+TEST_F(ProgramsTest, AnOversizedCopyDataRequestIsRefusedByTheReceiver)
+{
+    HWND target = CreateWindowExW(0, u"WmPeerTarget", u"first", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(target);
+    std::string socketPath;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root_))
+        if (entry.path().extension() == ".sock") socketPath = entry.path().string();
+    ASSERT_FALSE(socketPath.empty());
+
+    using namespace handset::ipc;
+    const DWORD thisThread = GetCurrentThreadId();
+    std::atomic<int> status{-1};
+    std::thread peer([&] {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        RequestHeader h{};
+        h.magic = kWireMagic;
+        h.kind = static_cast<std::uint32_t>(RequestKind::CopyData);
+        h.target = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(target));
+        h.message = WM_COPYDATA;
+        h.extra = 9;
+        h.payloadBytes = kMaxCopyData + 1;
+        std::string payload(h.payloadBytes, 'x');
+        ReplyHeader reply{};
+        if (socketPath.size() < sizeof address.sun_path &&
+            connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+            send(fd, &h, sizeof h, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof h) &&
+            send(fd, payload.data(), payload.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(payload.size()) &&
+            recv(fd, &reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply))
+            status = static_cast<int>(reply.status);
+        close(fd);
+        PostThreadMessageW(thisThread, WM_USER + 9, 0, 0);
+    });
+    // Serve whatever arrives until the peer is done.
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0 && msg.message != WM_USER + 9) DispatchMessageW(&msg);
+    peer.join();
+    EXPECT_EQ(status.load(), static_cast<int>(kStatusRefused));
+    EXPECT_FALSE(g_received.sawHuge);
+    DestroyWindow(target);
 }
 
 TEST_F(ProgramsTest, AnUnregisteredProgramDoesNotStartAndIsRecorded)
