@@ -119,6 +119,8 @@ BOOL Camera_Init(DWORD *status)
     }
     if (ok) {
         *status = 0;
+        // A Begin refused before the camera was open left no stream.
+        g_streamRunning = false;
         SetThreadPriority(g_worker, THREAD_PRIORITY_NORMAL);
         return result;
     }

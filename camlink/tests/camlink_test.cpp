@@ -350,6 +350,20 @@ TEST_F(CamlinkTest, PropertiesPassThrough)
     EXPECT_TRUE(Camera_Deinit());
 }
 
+TEST_F(CamlinkTest, BeginBeforeInitLeavesNoStreamBehind)
+{
+    STREAMCONFIG config = MakeConfig(STREAM_PREVIEW, 176, 144, 0, 0, 175, 143);
+    EXPECT_FALSE(Camera_Begin(&config)) << "no camera open";
+    DWORD status = 1;
+    ASSERT_TRUE(Camera_Init(&status));
+    EXPECT_TRUE(Camera_Begin(&config)) << "the refused Begin still counts as a stream: " << GetLastError();
+    hooks::ReleaseFrames(1);
+    Settle();
+    EXPECT_EQ(g_callbacks.Count(), 1u);
+    WithClock([] { EXPECT_TRUE(Camera_End()); });
+    EXPECT_TRUE(Camera_Deinit());
+}
+
 TEST_F(CamlinkTest, CallsOutsideTheOrderFailHarmlessly)
 {
     EXPECT_FALSE(Camera_Deinit()) << "no camera open";
