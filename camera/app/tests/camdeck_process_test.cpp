@@ -145,6 +145,10 @@ TEST_F(ProgramTest, ALowBatteryRefusesTheStartOnceTheBoxIsAnswered)
     EXPECT_NE(boxes[0].text.find(u"The battery is too low"), std::u16string::npos);
     EXPECT_EQ(CountWindows(u"VOKRA20_Main"), 0);
 
+    // The box is listed just before it comes to the front, and an answer
+    // goes to the program in front: on a loaded machine the answer could
+    // reach this process instead.
+    ASSERT_NE(handset::test::WaitForForegroundWindow(u"Dialog", 30000), nullptr);
     ASSERT_TRUE(handset::test::AnswerMessageBox(handset::test::BoxAnswer::First));
     EXPECT_EQ(ExitStatus(pid), 0);
     (void)status;
