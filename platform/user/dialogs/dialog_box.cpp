@@ -122,6 +122,7 @@ void RunLoop(const std::shared_ptr<DialogRecord> &d, Ending *ending)
             ending->quitCode = msg.wParam;
             break;
         }
+        if (!msg.hwnd && msg.message == kDialogGone) continue;
         if (!RouteDialogKey(d, msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -134,6 +135,11 @@ void RunLoop(const std::shared_ptr<DialogRecord> &d, Ending *ending)
         }
     }
     --d->loopDepth;
+    // A wake-up the loop ended before: take it back from the queue. Only the
+    // innermost loop waits, so another dialog's wake-up is not needed either.
+    MSG gone;
+    while (PeekMessageW(&gone, nullptr, kDialogGone, kDialogGone, PM_REMOVE)) {
+    }
 }
 
 } // namespace

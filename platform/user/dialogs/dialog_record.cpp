@@ -49,7 +49,13 @@ void EnsureHooks()
     static std::once_flag once;
     std::call_once(once, [] {
         handset::user::SetExtraLongHandler(DialogLong);
-        handset::user::AddDestroyListener([](HWND window) { RemoveDialog(window); });
+        handset::user::AddDestroyListener([](HWND window) {
+            // Destroyed while its modal loop waits (a send served inside the
+            // wait): nothing that loop would dispatch ends it, so wake it.
+            if (auto d = FindDialog(window); d && d->loopDepth > 0)
+                PostMessageW(nullptr, kDialogGone, reinterpret_cast<WPARAM>(window), 0);
+            RemoveDialog(window);
+        });
     });
 }
 

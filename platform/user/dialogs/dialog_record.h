@@ -33,6 +33,10 @@ struct DialogRecord {
     ~DialogRecord();
 };
 
+// Thread message that wakes the modal loop of a dialog destroyed while the
+// loop waits (wParam: the dialog). Loops drop it; it carries no work.
+constexpr UINT kDialogGone = WM_USER + 0x7F11;
+
 // This program's dialogs (the platform's message boxes are not among them).
 void AddDialog(const std::shared_ptr<DialogRecord> &record);
 void RemoveDialog(HWND window);

@@ -4,6 +4,9 @@
 
 #include "handset/test/msgbox.h"
 
+#include <atomic>
+#include <thread>
+
 namespace uitest {
 namespace {
 
@@ -99,6 +102,57 @@ TEST_F(DialogTest, DestroyedFromOutsideItsLoopItEndsWithCancel)
     EXPECT_EQ(Run(ThreeEdits(), {[](HWND dialog) { DestroyWindow(dialog); }}), IDCANCEL);
     EXPECT_TRUE(IsWindowEnabled(owner_));
     EXPECT_EQ(GetForegroundWindow(), owner_);
+}
+
+// The program's dialogs closed by a message another thread sends to a hidden
+// window: it is served inside the loop's wait, not dispatched by the loop,
+// nothing is left to paint, and the dialog must still end at once. The sender
+// posts WM_NULL once its send returned; a loop that ended by itself leaves it
+// queued.
+struct Doomed {
+    static inline HWND dialog = nullptr;
+    static inline HWND owner = nullptr;
+};
+
+LRESULT CALLBACK CloserProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_USER + 3) return DefWindowProcW(window, message, wParam, lParam);
+    ShowWindow(Doomed::dialog, SW_HIDE);
+    DestroyWindow(Doomed::dialog);
+    ValidateRect(Doomed::owner, nullptr);
+    return 0;
+}
+
+TEST_F(DialogTest, DestroyedFromASendServedInItsWaitItEndsWithoutAnotherMessage)
+{
+    WNDCLASSW c{};
+    c.lpfnWndProc = CloserProc;
+    c.lpszClassName = u"Closer";
+    ASSERT_NE(RegisterClassW(&c), 0);
+    HWND closer = CreateWindowExW(0, u"Closer", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(closer);
+    Doomed::owner = owner_;
+    const DWORD dialogThread = GetCurrentThreadId();
+    std::thread sender;
+    std::atomic<bool> sent{false};
+    INT_PTR r = Run(ThreeEdits(), {[&](HWND dialog) {
+                        // No more steps: the loop goes on to wait for messages.
+                        handset::test::ClearDialogScript();
+                        Doomed::dialog = dialog;
+                        sender = std::thread([closer, dialogThread, &sent] {
+                            SendMessageW(closer, WM_USER + 3, 0, 0);
+                            PostThreadMessageW(dialogThread, WM_NULL, 0, 0);
+                            sent = true;
+                        });
+                    }});
+    // Serve the send should the dialog have ended without it.
+    MSG msg;
+    while (!sent) PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    sender.join();
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_NULL, WM_NULL, PM_REMOVE)) << "the loop waited for another message";
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, 0xFFFF, PM_NOREMOVE)) << "a wake-up was left behind";
+    EXPECT_TRUE(IsWindowEnabled(owner_));
 }
 
 TEST_F(DialogTest, TheOwnerGoingTakesTheDialogWithIt)
