@@ -47,8 +47,10 @@ int Refused(const char *call)
     return 1;
 }
 
+// Without --source the driver takes the device's camera settings.
 void ChooseSource(const std::string &source)
 {
+    if (source.empty()) return;
     if (source == "synthetic") hooks::UseSource(hooks::Source::Synthetic);
     else if (source == "v4l2") hooks::UseSource(hooks::Source::V4l2, "video0");
     else if (source.rfind("v4l2:", 0) == 0) hooks::UseSource(hooks::Source::V4l2, source.substr(5));
@@ -125,7 +127,8 @@ int main(int argc, char **argv)
             continue;
         }
         DWORD counter = 0;
-        if (options.source == "synthetic" && hooks::DecodeCounter(frame, width, height, &counter))
+        if ((options.source.empty() || options.source == "synthetic") &&
+            hooks::DecodeCounter(frame, width, height, &counter))
             std::printf("%s: frame %u\n", path.c_str(), counter);
         else
             std::printf("%s\n", path.c_str());

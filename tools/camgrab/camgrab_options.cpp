@@ -38,7 +38,8 @@ const char *Usage()
     return "usage: camgrab [--source synthetic|v4l2[:NODE]|file:PATH] [--mode WxH] [--crop L,T,R,B]\n"
            "               [--kind 2..6] [--prop ID=VALUE]... [--count N] [--skip N]\n"
            "               [--format png|yuyv|raw] [--out PATTERN]\n"
-           "Grabs frames from the simulated camera through Camlink. PATTERN holds one %d\n"
+           "Grabs frames from the simulated camera through Camlink; without --source, from\n"
+           "the source the device's camera settings choose. PATTERN holds one %d\n"
            "(or %03d and the like) for the frame number; default camgrab-%03d.FORMAT.\n";
 }
 

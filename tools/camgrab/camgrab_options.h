@@ -10,7 +10,7 @@
 namespace camgrab {
 
 struct Options {
-    std::string source = "synthetic";  // synthetic, v4l2[:NODE], file:PATH
+    std::string source;  // synthetic, v4l2[:NODE], file:PATH; empty: the device's camera.source
     DWORD modeWidth = 320, modeHeight = 240;
     bool haveCrop = false;
     LONG crop[4] = {0, 0, 0, 0};       // left, top, right, bottom, inclusive

@@ -4,6 +4,7 @@
 set -euo pipefail
 camgrab=$1
 data=$2
+handset=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -27,6 +28,18 @@ ffmpeg -v error -f rawvideo -pix_fmt yuyv422 -s 176x144 -i f1.yuyv -frames:v 1 -
 
 "$camgrab" --source "file:$data/four_colours.mkv" --mode 160x120 --count 3 --format raw --out clip%d.raw > /dev/null
 [ "$(stat -c %s clip1.raw)" -eq $((160 * 120 * 2)) ] || { echo "clip1.raw has the wrong size"; exit 1; }
+
+# Without --source the device's settings choose; --source overrides them.
+export HANDSET_ROOT=$work/device
+"$handset" init "$HANDSET_ROOT" > /dev/null
+"$handset" set camera.source none
+if "$camgrab" --count 1 2> refused.txt; then
+  echo "the settings' camera.source none did not reach camgrab"; exit 1
+fi
+grep -q "Camera_Init failed" refused.txt || { cat refused.txt; exit 1; }
+"$camgrab" --source synthetic --count 1 --format png --out syn%d.png > syn.txt
+grep -q "^syn1.png: frame 1$" syn.txt || { echo "--source did not override the settings"; cat syn.txt; exit 1; }
+unset HANDSET_ROOT
 
 if "$camgrab" --source file:"$work/missing.mkv" --count 1 2> refused.txt; then
   echo "a missing file did not fail"; exit 1
