@@ -135,10 +135,14 @@ bool RunKeyScript(const std::string &path, const std::vector<ScriptStep> &steps,
             std::string why;
             if (!handset::test::SaveScreenshot(a[0], &why)) return fail("shot " + a[0] + ": " + why);
         } else if (s.verb == "answer") {
-            // The box may still be on its way up.
+            // The box may still be on its way up: a box is listed a moment
+            // before it comes in front, and the answer goes to the front.
             auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (handset::test::OpenMessageBoxes().empty() && std::chrono::steady_clock::now() < until) Pause(10);
-            if (!handset::test::AnswerMessageBoxWith(AnswerId(a[0]))) return fail("no open box takes " + a[0]);
+            bool answered = false;
+            while (!(answered = handset::test::AnswerMessageBoxWith(AnswerId(a[0]))) &&
+                   std::chrono::steady_clock::now() < until)
+                Pause(10);
+            if (!answered) return fail("no open box takes " + a[0]);
         } else if (s.verb == "set") {
             int status = 0;
             bool written = SetDeviceSetting(a, &status) ? status == 0
