@@ -23,7 +23,7 @@ public:
     }
     void Repeat(WCHAR c, size_t count)
     {
-        for (size_t i = 0; i < count && m_length < m_room; ++i) m_buffer[m_length + i] = c;
+        for (size_t i = 0; i < count && m_length + i < m_room; ++i) m_buffer[m_length + i] = c;
         m_length += count;
     }
     void Text(const WCHAR *text, size_t count)

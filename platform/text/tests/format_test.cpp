@@ -1,5 +1,7 @@
 // The formatter: wsprintfW's rules, its bounds, and swprintf's %f.
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,36 @@ TEST(Format, ExplicitSizeBound)
     WCHAR untouched = u'#';
     EXPECT_EQ(wnsprintfW(&untouched, 0, u"abc"), 0);
     EXPECT_EQ(untouched, u'#');
+}
+
+// Padding and zeros are cut at the bound like any other text.
+TEST(Format, PaddingIsCutAtTheBound)
+{
+    struct Row {
+        const char16_t *format;
+        const char16_t *text;
+    };
+    const Row rows[] = {
+        {u"%8d", u"    "}, {u"%-8d|", u"7   "}, {u"%08d", u"0000"}, {u"%.8u", u"0000"}, {u"ab%6c", u"ab  "},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        WCHAR buffer[8];
+        std::fill(std::begin(buffer), std::end(buffer), u'#');
+        EXPECT_EQ(wnsprintfW(buffer, 5, rows[i].format, 7), 4) << "row " << i;
+        EXPECT_EQ(std::u16string(buffer), rows[i].text) << "row " << i;
+        EXPECT_EQ(buffer[5], u'#') << "row " << i;
+    }
+    WCHAR text[8];
+    std::fill(std::begin(text), std::end(text), u'#');
+    EXPECT_EQ(wnsprintfW(text, 5, u"%8s", u"x"), 4);
+    EXPECT_EQ(std::u16string(text), u"    ");
+    EXPECT_EQ(text[5], u'#');
+
+    WCHAR bounded[1100];
+    std::fill(std::begin(bounded), std::end(bounded), u'#');
+    EXPECT_EQ(wsprintfW(bounded, u"%2000d", 1), 1023);
+    EXPECT_EQ(bounded[1023], 0);
+    EXPECT_EQ(bounded[1024], u'#');
 }
 
 TEST(Format, BadArgumentsFailLoudly)
