@@ -1,6 +1,7 @@
 // Set free space of a volume (free.main, free.card): absent means the host's
 // figures; when set, writes to the volume use it up.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "handset/test/device.h"
@@ -12,12 +13,14 @@ namespace {
 
 const char *SettingName(Volume volume) { return volume == Volume::Card ? "free.card" : "free.main"; }
 
+// Decimal digits only: strtoull alone would take "-5" as nearly 2^64 bytes
+// and an overlong number as its largest value.
 bool ParseBytes(const std::string &text, unsigned long long *bytes)
 {
-    if (text.empty()) return false;
-    char *end = nullptr;
-    unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (*end != '\0') return false;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) return false;
     *bytes = value;
     return true;
 }

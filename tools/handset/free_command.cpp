@@ -1,4 +1,5 @@
 // handset free: the volumes' free space, or a volume's set free space.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,9 +34,11 @@ int Free(const Arguments &arguments)
     if (arguments.size() != 2 || (arguments[0] != "main" && arguments[0] != "card")) return Usage("free");
     std::string value = arguments[1] == "host" ? std::string() : arguments[1];
     if (!value.empty()) {
-        char *end = nullptr;
-        std::strtoull(value.c_str(), &end, 10);
-        if (*end != '\0') return Usage("free");
+        // Digits only, within 64 bits: the device would not take anything else.
+        if (value.find_first_not_of("0123456789") != std::string::npos) return Usage("free");
+        errno = 0;
+        std::strtoull(value.c_str(), nullptr, 10);
+        if (errno == ERANGE) return Usage("free");
     }
     if (!handset::device::WriteSetting("free." + arguments[0], value)) {
         std::fprintf(stderr, "handset free: cannot set the free space (error %u)\n", GetLastError());

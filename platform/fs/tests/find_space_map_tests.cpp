@@ -120,6 +120,36 @@ TEST(FreeSpace, HostFiguresOrTheVolumeSetting)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+TEST(FreeSpace, OnlyADecimalByteCountSetsIt)
+{
+    handset::test::TemporaryDevice device;
+    ULARGE_INTEGER host{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"\\", &host, nullptr, nullptr));
+    struct Row {
+        const char *setting;
+        bool taken;
+        ULONGLONG bytes;
+    } rows[] = {
+        {"0", true, 0},
+        {"18446744073709551615", true, ~0ULL},
+        // Anything else leaves the host's figures, rather than a huge or wrapped count.
+        {"-5", false, 0},
+        {"+5", false, 0},
+        {" 5", false, 0},
+        {"18446744073709551616", false, 0},
+        {"5k", false, 0},
+    };
+    for (const Row &row : rows) {
+        ASSERT_TRUE(handset::device::WriteSetting("free.main", row.setting));
+        ULARGE_INTEGER available{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(u"\\", &available, nullptr, nullptr)) << row.setting;
+        if (row.taken)
+            EXPECT_EQ(available.QuadPart, row.bytes) << row.setting;
+        else
+            EXPECT_LT(available.QuadPart, 1ULL << 62) << row.setting;
+    }
+}
+
 class Mapping : public ::testing::Test {
 protected:
     handset::test::TemporaryDevice device_;

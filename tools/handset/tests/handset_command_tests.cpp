@@ -87,6 +87,10 @@ TEST_F(HandsetCommand, FreeSpaceAndLog)
     Outcome shown = Handset(root_, "free");
     EXPECT_NE(shown.output.find("card  5000000000 bytes free"), std::string::npos) << shown.output;
     EXPECT_NE(shown.output.find("main "), std::string::npos);
+    // A count that is not plain decimal bytes within 64 bits is refused, the setting kept.
+    for (const char *bad : {"-5", "+5", "5k", "18446744073709551616"})
+        EXPECT_EQ(Handset(root_, std::string("free card ") + bad).status, 2) << bad;
+    EXPECT_NE(Handset(root_, "free").output.find("card  5000000000 bytes free"), std::string::npos);
     EXPECT_EQ(Handset(root_, "free card host").status, 0);
     EXPECT_NE(Handset(root_, "free").output.find("(the host's figures)\ncard"), std::string::npos);
     EXPECT_EQ(Handset(root_, "card out").status, 0);
