@@ -2,6 +2,7 @@
 // ("*.*" also takes names without a dot); the results are taken at
 // FindFirstFileW and given in one stable order, by name without regard to case.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
@@ -26,6 +27,17 @@ public:
     std::vector<WIN32_FIND_DATAW> results;
     size_t next = 0;
     std::mutex mutex;
+    // A search in a folder of the card dies with it, as its files' handles do:
+    // its listing would name files that are gone.
+    bool onCard = false;
+    std::string root;
+    unsigned long long cardPulls = 0;
+    DWORD Alive() const
+    {
+        if (!onCard) return ERROR_SUCCESS;
+        device::CardState card = device::CurrentCard(root);
+        return card.inserted && card.pulls == cardPulls ? ERROR_SUCCESS : ERROR_DEVICE_NOT_CONNECTED;
+    }
 };
 
 // Glob over folded names: '*' any run, '?' one unit.
@@ -130,6 +142,9 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData)
     }
     std::string root = CurrentRoot();
     auto object = std::make_shared<SearchObject>();
+    object->onCard = search.path.volume == handset::device::Volume::Card;
+    object->root = root;
+    object->cardPulls = search.card.pulls;
     if (search.wildcards) {
         Collect(root, search, &object->results);
     } else if (search.path.exists) {
@@ -162,6 +177,7 @@ BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData)
     if (!search) return Fail(ERROR_INVALID_HANDLE);
     if (findData == nullptr) return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard lock(search->mutex);
+    if (DWORD dead = search->Alive()) return Fail(dead);
     if (search->next >= search->results.size()) return Fail(ERROR_NO_MORE_FILES);
     *findData = search->results[search->next++];
     return TRUE;

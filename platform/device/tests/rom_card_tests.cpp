@@ -168,6 +168,40 @@ TEST_F(Card, PulledCardKillsItsHandlesAndComesBackWithItsContent)
     device::RemoveCardChangeCallback(callback);
 }
 
+TEST_F(Card, SearchesOnThePulledCardEndWithIt)
+{
+    ASSERT_TRUE(PutFile(u"\\Storage Card\\a.jpg", "a"));
+    ASSERT_TRUE(PutFile(u"\\Storage Card\\b.jpg", "b"));
+    ASSERT_TRUE(PutFile(u"\\My Documents\\a.txt", "a"));
+    ASSERT_TRUE(PutFile(u"\\My Documents\\b.txt", "b"));
+    struct Row {
+        const WCHAR *pattern;
+        bool reinsert;
+        DWORD next; // the error of the second FindNextFileW, or 0 when it gives the second entry
+    } rows[] = {
+        {u"\\Storage Card\\*.jpg", false, ERROR_DEVICE_NOT_CONNECTED},
+        // Put back, the card's listing may have changed meanwhile: the search stays dead.
+        {u"\\Storage Card\\*.jpg", true, ERROR_DEVICE_NOT_CONNECTED},
+        {u"\\My Documents\\*.txt", false, 0},
+    };
+    for (const Row &row : rows) {
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileW(row.pattern, &data);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE) << Utf8(row.pattern);
+        ASSERT_TRUE(handset::test::SetCard(false));
+        if (row.reinsert) {
+            ASSERT_TRUE(handset::test::SetCard(true));
+        }
+        BOOL found = FindNextFileW(search, &data);
+        EXPECT_EQ(found, row.next == 0) << Utf8(row.pattern);
+        if (!found) {
+            EXPECT_EQ(GetLastError(), row.next) << Utf8(row.pattern);
+        }
+        EXPECT_TRUE(FindClose(search));
+        ASSERT_TRUE(handset::test::SetCard(true));
+    }
+}
+
 TEST_F(Card, CardSettingAndCommandAgree)
 {
     ASSERT_TRUE(device::WriteSetting("card", "out"));
