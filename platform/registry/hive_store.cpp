@@ -71,6 +71,10 @@ LONG HiveStore::Modify(const std::function<LONG(Hive &, bool *changed)> &change)
     std::lock_guard lock(mutex_);
     device::HostLock hostLock(HiveLockPath(root));
     if (!hostLock.Held()) return ERROR_ACCESS_DENIED;
+    // Read anew under the lock: another program's write can keep the file's
+    // identity (a reused inode, the same size, times within one coarse clock
+    // tick), and a change made to an older copy would undo that write.
+    root_.clear();
     Refresh(root);
     if (broken_) return ERROR_INVALID_DATA;
     bool changed = false;

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +187,38 @@ int Wait(pid_t pid)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Another program's write can leave the hive file with the same inode (a
+// reused one), size and times within one tick of the host's coarse clock; a
+// change made then must still start from that write, not from this program's
+// older copy. The other write is made here by hand, restoring the times.
+TEST(Hive, AChangeStartsFromTheFileEvenWhenItLooksUnchanged)
+{
+    handset::test::TemporaryDevice device;
+    HKEY key = Open(u"SOFTWARE\\Shared");
+    DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"other", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one), 4), ERROR_SUCCESS);
+    std::string path = device.Root() + "/.handset/registry.reg";
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::string text = HiveText(device.Root());
+    size_t at = text.find("\"other\"=dword:00000001");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 22, "\"other\"=dword:00000002");
+    FILE *file = std::fopen(path.c_str(), "r+");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+    DWORD two = 2;
+    ASSERT_EQ(RegSetValueExW(key, u"mine", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&two), 4), ERROR_SUCCESS);
+    DWORD value = 0, size = 4;
+    ASSERT_EQ(RegQueryValueExW(key, u"other", nullptr, nullptr, reinterpret_cast<BYTE *>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, 2u) << HiveText(device.Root());
+    RegCloseKey(key);
 }
 
 TEST(Hive, TwoProgramsWritingOneKeyKeepBothChanges)
