@@ -2,10 +2,15 @@
 // starts, forwards and ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/try_chain.h"
+#include "foundation/yx_exception.h"
 #include "handset/test/memory.h"
+#include "imagedecode/tests/gif_writer.h"
 #include "imagedecode/tests/test_support.h"
 
 namespace {
@@ -14,6 +19,7 @@ using pixread_test::Bytes;
 using pixread_test::Caught;
 using pixread_test::Describe;
 using pixread_test::MakeError;
+using pixread_test::Error;
 using pixread_test::MemorySource;
 
 // size bytes of filler (0x55, which starts nothing) with the given bytes
@@ -159,6 +165,80 @@ TEST(Dispatcher, StepsWithoutADecodeInProgress)
     EXPECT_EQ(Describe(Caught([&] { decoder.CallDoDecode(&source, &layer); })),
               Describe(MakeError(IDS_ERR_OPERATION_FAILED, 38000, 39, 101)));
     EXPECT_FALSE(Caught([&] { decoder.CallEndDecode(); })) << "ending nothing does nothing";
+}
+
+// A caller's own source that gives its bytes up to limit and raises its own
+// error from any read that starts there.
+class RaisingSource : public MemorySource {
+public:
+    RaisingSource(Bytes bytes, int limit) : MemorySource(std::move(bytes)), limit_(limit) {}
+    int Read(void *buffer, int count) override
+    {
+        const int position = Tell();
+        if (count > 0 && position >= limit_)
+            ThrowException(new CYxException(IDS_ERR_GENERAL, 7, 7, 7));
+        return MemorySource::Read(buffer, std::min(count, limit_ - position));
+    }
+
+private:
+    int limit_;
+};
+
+TEST(Dispatcher, ASourceThatRaisesEndsTheDecodeAsItsFormatSays)
+{
+    pixread_test::TempFolder folder;
+    pixread_test::Shell("convert -seed 3 -size 96x64 plasma:fractal " + folder.Path("p.jpg"));
+    const Bytes jpeg = pixread_test::ReadFile(folder.Path("p.jpg"));
+    ASSERT_GT(jpeg.size(), 1000u);
+    pixread_test::GifFile file;
+    file.width = file.height = 32;
+    file.globalBits = 4;
+    file.globalPalette = pixread_test::RampPalette(16);
+    pixread_test::GifFrame frame;
+    frame.width = frame.height = 32;
+    for (int i = 0; i < 32 * 32; ++i)
+        frame.indices.push_back(static_cast<BYTE>(i * 7 % 16));
+    frame.lzw.minCodeSize = 4;
+    file.frames = {frame, frame};
+    const Bytes gif = pixread_test::BuildGif(file);
+
+    struct Row {
+        const char *name;
+        const Bytes &bytes;
+        int limit;
+        std::optional<Error> error;
+    };
+    const Row rows[] = {
+        // Detection never raises: the source has no type.
+        {"while the type is detected", jpeg, 0, MakeError(IDS_ERR_UNSUPPORTED_FORMAT, 38000, 39, 101)},
+        // Inside libjpeg the error becomes its read error, and leaves
+        // libjpeg through the decoder's landing, not through its C frames.
+        {"in the JPEG header", jpeg, 40, MakeError(IDS_ERR_BAD_IMAGE_DATA, 38002, 42, 2)},
+        {"in the JPEG scan: the rows read so far", jpeg, static_cast<int>(jpeg.size() * 3 / 4), std::nullopt},
+        // The other decoders pass the source's own error on.
+        {"in the second GIF frame", gif, static_cast<int>(gif.size()) - 40, MakeError(IDS_ERR_GENERAL, 7, 7, 7)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RaisingSource source(row.bytes, row.limit);
+        CImgDecoder2 decoder;
+        CImgInfo info;
+        pixread_test::Layers layers;
+        const auto error = Caught([&] { decoder.LoadImages(&source, &info, layers.Out(), nullptr, nullptr); });
+        EXPECT_EQ(Describe(error), Describe(row.error));
+        if (error) {
+            EXPECT_EQ(layers.Array(), nullptr);
+        } else {
+            layers.count = info.m_layerCount;
+            ASSERT_EQ(layers.count, 1);
+            EXPECT_NE(layers[0]->m_image.m_bits, nullptr);
+        }
+    }
+
+    RaisingSource raising(jpeg, 0);
+    raising.Seek(5, 0);
+    EXPECT_EQ(CDecoderBase2::GetFileType(&raising), FILETYPE_UNKNOWN);
+    EXPECT_EQ(raising.Tell(), 5) << "the position is restored";
 }
 
 } // namespace
