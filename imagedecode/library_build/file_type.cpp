@@ -63,16 +63,23 @@ int Detect(DecodeSource *source)
 
 int CDecoderBase2::GetFileType(DecodeSource *source)
 {
-    if (!source || pixread::SourceSize(source) <= 0)
+    if (!source)
         return FILETYPE_UNKNOWN;
-    const int position = pixread::SourcePosition(source);
     int type = FILETYPE_UNKNOWN;
-    // A caller's own source may raise from Read: that source has no type.
+    // A caller's own source may raise from any of its calls: such a source
+    // has no type, and detection itself never raises.
     DECODE_TRY {
-        type = Detect(source);
+        if (pixread::SourceSize(source) > 0) {
+            const int position = pixread::SourcePosition(source);
+            DECODE_TRY {
+                type = Detect(source);
+            } DECODE_CATCH(e) {
+                type = FILETYPE_UNKNOWN;
+            } DECODE_END_TRY
+            pixread::SeekSource(source, position, 0);
+        }
     } DECODE_CATCH(e) {
         type = FILETYPE_UNKNOWN;
     } DECODE_END_TRY
-    pixread::SeekSource(source, position, 0);
     return type;
 }

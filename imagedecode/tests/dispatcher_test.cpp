@@ -241,4 +241,46 @@ TEST(Dispatcher, ASourceThatRaisesEndsTheDecodeAsItsFormatSays)
     EXPECT_EQ(raising.Tell(), 5) << "the position is restored";
 }
 
+// A caller's own source that raises its own error from Tell or Seek, once
+// armed.
+class PositionRaisingSource : public MemorySource {
+public:
+    PositionRaisingSource(Bytes bytes, bool tell, bool seek)
+        : MemorySource(std::move(bytes)), tell_(tell), seek_(seek)
+    {
+    }
+    int Tell() override
+    {
+        if (tell_)
+            ThrowException(new CYxException(IDS_ERR_GENERAL, 7, 7, 7));
+        return MemorySource::Tell();
+    }
+    int Seek(int offset, int origin) override
+    {
+        if (seek_)
+            ThrowException(new CYxException(IDS_ERR_GENERAL, 7, 7, 7));
+        return MemorySource::Seek(offset, origin);
+    }
+
+private:
+    bool tell_, seek_;
+};
+
+TEST(Dispatcher, DetectionNeverRaisesWhateverCallOfTheSourceRaises)
+{
+    const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'};
+    struct Row {
+        const char *name;
+        bool tell, seek;
+    };
+    const Row rows[] = {{"Tell", true, false}, {"Seek", false, true}, {"both", true, true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PositionRaisingSource source(gif, row.tell, row.seek);
+        int type = -1;
+        EXPECT_FALSE(Caught([&] { type = CDecoderBase2::GetFileType(&source); }));
+        EXPECT_EQ(type, FILETYPE_UNKNOWN);
+    }
+}
+
 } // namespace
