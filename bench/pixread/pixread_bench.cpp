@@ -25,36 +25,16 @@
 #include "foundation/try_chain.h"
 #include "handset/module.h"
 #include "imagedecode/pixread.h"
+#include "imagedecode/tests/bytes_source.h"
 
 namespace {
 
 using pixread_bench::Bytes;
 using pixread_bench::PngColour;
 
-class MemorySource : public CDataSource2 {
-public:
-    explicit MemorySource(const Bytes &bytes) : bytes_(bytes) { m_size = static_cast<int>(bytes.size()); }
-    int Read(void *buffer, int count) override
-    {
-        const int n = std::max(0, std::min(count, m_size - position_));
-        std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
-        position_ += n;
-        return n;
-    }
-    int Tell() override { return position_; }
-    int Seek(int offset, int origin) override
-    {
-        const long long base = origin == 0 ? 0 : origin == 1 ? position_ : origin == 2 ? m_size : -1;
-        if (base < 0 || base + offset < 0 || base + offset > INT_MAX)
-            return -1;
-        position_ = static_cast<int>(base + offset);
-        return 0;
-    }
-    const WCHAR *GetPath() override { return u""; }
-
-private:
-    const Bytes &bytes_;
-    int position_ = 0;
+// Pixread reads the picture where it lies, as libpng and giflib do here.
+struct MemorySource : pixread_test::BytesSource {
+    explicit MemorySource(const Bytes &bytes) : BytesSource(bytes.data(), bytes.size()) {}
 };
 
 const Bytes &Picture(const char *kind, int width, int height)

@@ -66,13 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindowTest, AQuestionBoxOnlyDarkensThePreview)
 {
-    RECT client{};
-    GetClientRect(Main(), &client);
-    HDC dc = GetDC(Main());
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    FillRect(dc, &client, white);
-    DeleteObject(white);
-    ReleaseDC(Main(), dc);
+    PaintClientWhite();
     g_app.previewRect = CRect(8, 10, 40, 30);
     g_app.captureFlags2.Set(CF2_QUESTION);
     g_app.OnActivate(TRUE);

@@ -146,13 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyTest, TheGalleryOnTheLastFileStartsFromABlackScreen)
 {
-    RECT client{};
-    GetClientRect(Main(), &client);
-    HDC dc = GetDC(Main());
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    FillRect(dc, &client, white);
-    DeleteObject(white);
-    ReleaseDC(Main(), dc);
+    PaintClientWhite();
     RECT onScreen{};
     GetWindowRect(Main(), &onScreen);
     auto pixel = [&] {

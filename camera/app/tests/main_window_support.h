@@ -58,6 +58,18 @@ protected:
     }
     // Dispatches what is queued (virtual clock: without moving it).
     static void Pump() { handset::test::RunUntilIdle(); }
+    // Whites the main window's client area on the screen, so a test sees
+    // what is drawn over it next.
+    void PaintClientWhite() const
+    {
+        RECT client{};
+        GetClientRect(Main(), &client);
+        HDC dc = GetDC(Main());
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &client, white);
+        DeleteObject(white);
+        ReleaseDC(Main(), dc);
+    }
     // Another top-level window of this program, visible and in front.
     HWND MakeOtherWindow(const char16_t *className = u"Elsewhere", const char16_t *title = u"");
 };

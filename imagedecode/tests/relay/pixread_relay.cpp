@@ -7,6 +7,7 @@
 #include "foundation/module_object.h"
 #include "foundation/try_chain.h"
 #include "imagedecode/pixread.h"
+#include "imagedecode/tests/bytes_source.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
@@ -17,31 +18,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 
 namespace {
 
-class BytesSource : public CDataSource2 {
-public:
-    BytesSource(const BYTE *bytes, DWORD size) : bytes_(bytes) { m_size = static_cast<int>(std::min<DWORD>(size, INT_MAX)); }
-    int Read(void *buffer, int count) override
-    {
-        const int n = std::max(0, std::min(count, m_size - position_));
-        std::memcpy(buffer, bytes_ + position_, static_cast<size_t>(n));
-        position_ += n;
-        return n;
-    }
-    int Tell() override { return position_; }
-    int Seek(int offset, int origin) override
-    {
-        const long long base = origin == 0 ? 0 : origin == 1 ? position_ : origin == 2 ? m_size : -1;
-        if (base < 0 || base + offset < 0 || base + offset > INT_MAX)
-            return -1;
-        position_ = static_cast<int>(base + offset);
-        return 0;
-    }
-    const WCHAR *GetPath() override { return u""; }
-
-private:
-    const BYTE *bytes_;
-    int position_ = 0;
-};
+using pixread_test::BytesSource;
 
 template <class Load>
 int Decode(Load load, LAYERSUMMARY *summaries, int maxLayers, DWORD *error)
